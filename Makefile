@@ -1,0 +1,40 @@
+# Thin front end over CMake. `make run` and `make test` work on a fresh Debian machine:
+# both first install what is missing, then configure and build.
+
+JOBS ?= $(shell nproc)
+RELEASE_DIR := build
+TEST_DIR := build-test
+REFDATA ?= $(abspath ../shared/refdata)
+
+.PHONY: all deps configure build run test bench format clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DTVX_REFDATA_DIR=$(REFDATA)
+
+build: configure
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+run: build
+	$(RELEASE_DIR)/bin/tavlix
+
+# The test build has a folder of its own, with AddressSanitizer and UndefinedBehaviorSanitizer
+# and warnings as errors.
+test: deps
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTVX_SANITIZE=ON -DTVX_WERROR=ON \
+		-DTVX_REFDATA_DIR=$(REFDATA)
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	$(RELEASE_DIR)/bin/tavlix-bench
+
+format:
+	find rules engine game support app cli tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(RELEASE_DIR) $(TEST_DIR)
