@@ -11,10 +11,10 @@ namespace tvx::app {
 class TfMain : public QMainWindow {
     Q_OBJECT
 
-public:
+  public:
     explicit TfMain(QWidget* parent = nullptr);
 
-private:
+  private:
     QMenu* AddMenu(const QString& caption, const QString& name);
 };
 

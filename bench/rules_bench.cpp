@@ -51,7 +51,8 @@ BENCHMARK(BM_MakeUnmakePieceMove);
 void BM_ComputeKey(benchmark::State& state) {
     auto r = std::make_unique<Rules>();
     r->SetupGame(GameKind::Chess, Preset(GameKind::Chess, 0));
-    for (auto _ : state) benchmark::DoNotOptimize(r->ComputeKeyValue(r->Current));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(r->ComputeKeyValue(r->Current));
 }
 BENCHMARK(BM_ComputeKey);
 

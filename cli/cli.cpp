@@ -37,7 +37,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         throw UsageError("unknown command \"" + command + "\"");
     } catch (const UsageError& e) {
-        err << "tavlix-cli: " << e.what() << "\n" << "(tavlix-cli help lists the commands)\n";
+        err << "tavlix-cli: " << e.what() << "\n"
+            << "(tavlix-cli help lists the commands)\n";
         return ExitUsage;
     }
 }

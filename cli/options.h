@@ -17,7 +17,7 @@ struct UsageError : std::runtime_error {
 // Reads "--name value" options and "--flag" / "--no-flag" switches from a word list. Every
 // word must be consumed; Finish() reports the first one nobody asked for.
 class OptionReader {
-public:
+  public:
     explicit OptionReader(std::vector<std::string> words);
 
     std::optional<std::string> Text(const std::string& name);
@@ -27,7 +27,7 @@ public:
     std::optional<bool> Switch(const std::string& name);
     void Finish() const;
 
-private:
+  private:
     std::vector<std::string> words_;
     std::vector<bool> used_;
 };

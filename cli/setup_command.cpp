@@ -15,10 +15,9 @@ void WriteOpt(std::ostream& out, rules::GameKind kind, const rules::TGameOpt& o)
     out << "TGameOpt: Kind=" << rules::KindName(kind) << " Name=\"" << o.Name << "\""
         << " SquareX=" << o.SquareX << " SquareY=" << o.SquareY << " Shuffle=" << o.Shuffle
         << " Suicide=" << o.Suicide << " ReuseCaptured=" << o.ReuseCaptured
-        << " MustCapture=" << o.MustCapture << " Illegal=" << o.Illegal
-        << " Promote=" << o.Promote << " LongestJump=" << o.LongestJump
-        << " BackwardJump=" << o.BackwardJump << " FastKing=" << o.FastKing
-        << " Fall=" << o.Fall << " LineSize=" << o.LineSize << "\n";
+        << " MustCapture=" << o.MustCapture << " Illegal=" << o.Illegal << " Promote=" << o.Promote
+        << " LongestJump=" << o.LongestJump << " BackwardJump=" << o.BackwardJump
+        << " FastKing=" << o.FastKing << " Fall=" << o.Fall << " LineSize=" << o.LineSize << "\n";
 }
 
 // The board from the top row down: piece letters (side 1 in lower case), "." for an empty
@@ -38,13 +37,15 @@ void WriteBoard(std::ostream& out, const rules::Rules& r, const rules::Position&
             } else {
                 text = r.PieceLetter(cell > 0 ? cell : -cell);
                 if (cell < 0) {
-                    for (char& c : text) c = static_cast<char>(std::tolower(c));
+                    for (char& c : text)
+                        c = static_cast<char>(std::tolower(c));
                 }
             }
             line += text;
             if (x < g.MaxX) line += ' ';
         }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
         out << std::setw(2) << y + 1 << "  " << line << "\n";
     }
 }
@@ -74,8 +75,8 @@ int SetupCommand(OptionReader& options, std::ostream& out) {
         if ((k + 1) % 6 == 0 || k + 1 == g.SquareCount) out << "\n";
     }
     out << "Side to move: " << rules::SideName(g.Kind, r->Start.SideToMove) << "\n";
-    out << "Key: " << std::hex << std::setw(16) << std::setfill('0') << r->Start.Key()
-        << std::dec << std::setfill(' ') << "\n";
+    out << "Key: " << std::hex << std::setw(16) << std::setfill('0') << r->Start.Key() << std::dec
+        << std::setfill(' ') << "\n";
     out << "Start position:\n";
     WriteBoard(out, *r, r->Start);
     return ExitOk;

@@ -8,7 +8,8 @@ namespace tvx::rules {
 int Perturb(int a, const EvalSettings& settings, support::Random& rng) {
     if (!settings.RandomPlay) return a;
     const int64_t r = settings.RandomValue;
-    const int64_t factor = r - static_cast<int64_t>(rng.Next(static_cast<uint32_t>(2 * r + 1))) + 100;
+    const int64_t factor =
+        r - static_cast<int64_t>(rng.Next(static_cast<uint32_t>(2 * r + 1))) + 100;
     return static_cast<int>((a * factor + 50) / 100);
 }
 
@@ -30,9 +31,15 @@ void BuildCentrality(const Geometry& g, const EvalSettings& settings, support::R
         const int e = EdgeDistance(g, s);
         int value;
         switch (g.Kind) {
-            case GameKind::Draughts: value = e == 1 ? 5 : e + 11; break;
-            case GameKind::Explosion: value = Perturb(e + 2, settings, rng); break;
-            default: value = e + 1; break;
+            case GameKind::Draughts:
+                value = e == 1 ? 5 : e + 11;
+                break;
+            case GameKind::Explosion:
+                value = Perturb(e + 2, settings, rng);
+                break;
+            default:
+                value = e + 1;
+                break;
         }
         t.Centrality[s] = static_cast<uint8_t>(std::clamp(value, 0, 255));
     }
@@ -41,7 +48,8 @@ void BuildCentrality(const Geometry& g, const EvalSettings& settings, support::R
 void BuildMobilityBonus(EvalTables& t) {
     // round(11 * (1 - e^(-n/8))), ties to even (the default rounding mode).
     for (int n = 0; n < MobilityEntries; ++n) {
-        t.MobilityBonus[n] = static_cast<uint8_t>(std::nearbyint(11.0 * (1.0 - std::exp(-n / 8.0))));
+        t.MobilityBonus[n] =
+            static_cast<uint8_t>(std::nearbyint(11.0 * (1.0 - std::exp(-n / 8.0))));
     }
 }
 
@@ -110,10 +118,17 @@ void BuildEvalTables(const Geometry& g, const std::array<int8_t, BoardCells>& em
     BuildMobilityBonus(t);
     switch (g.Kind) {
         case GameKind::Chess:
-        case GameKind::Shogi: BuildPieceTables(settings, rng, t); break;
-        case GameKind::Draughts: BuildDraughtsTables(g, settings, rng, t); break;
-        case GameKind::Gomoku: BuildLineValues(g, emptyBoard, settings, rng, t); break;
-        default: break;
+        case GameKind::Shogi:
+            BuildPieceTables(settings, rng, t);
+            break;
+        case GameKind::Draughts:
+            BuildDraughtsTables(g, settings, rng, t);
+            break;
+        case GameKind::Gomoku:
+            BuildLineValues(g, emptyBoard, settings, rng, t);
+            break;
+        default:
+            break;
     }
 }
 

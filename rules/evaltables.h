@@ -36,12 +36,12 @@ struct EvalSettings {
 struct EvalTables {
     std::array<uint8_t, BoardCells> Centrality{};
     std::array<uint8_t, MobilityEntries> MobilityBonus{};
-    std::array<int, MaxPieceCode + 1> AttackValue{};      // chess and Shogi
-    std::array<int, MaxPieceCode + 1> MobilityWeight{};   // chess and Shogi
-    std::array<int, BoardCells> ManValue0{};   // draughts man of side 0 (code +1)
-    std::array<int, BoardCells> ManValue1{};   // draughts man of side 1 (code -1)
-    std::array<int, BoardCells> KingValue{};   // draughts king of either side
-    std::array<int, BoardCells> LineValue{};   // Gomoku: free-line lengths through a square
+    std::array<int, MaxPieceCode + 1> AttackValue{};     // chess and Shogi
+    std::array<int, MaxPieceCode + 1> MobilityWeight{};  // chess and Shogi
+    std::array<int, BoardCells> ManValue0{};             // draughts man of side 0 (code +1)
+    std::array<int, BoardCells> ManValue1{};             // draughts man of side 1 (code -1)
+    std::array<int, BoardCells> KingValue{};             // draughts king of either side
+    std::array<int, BoardCells> LineValue{};  // Gomoku: free-line lengths through a square
 };
 
 // a, or with random play on, a changed at random by up to RandomValue percent:

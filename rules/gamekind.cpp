@@ -83,7 +83,9 @@ const std::array<TGameOpt, GameKindCount * PresetSlots>& Presets() {
     return presets;
 }
 
-bool ValidKind(GameKind kind) { return static_cast<int>(kind) < GameKindCount; }
+bool ValidKind(GameKind kind) {
+    return static_cast<int>(kind) < GameKindCount;
+}
 
 }  // namespace
 
@@ -91,7 +93,9 @@ const KindInfo& InfoOf(GameKind kind) {
     return Kinds[ValidKind(kind) ? static_cast<int>(kind) : 0];
 }
 
-std::string_view KindName(GameKind kind) { return InfoOf(kind).Name; }
+std::string_view KindName(GameKind kind) {
+    return InfoOf(kind).Name;
+}
 
 GameKind KindFromName(std::string_view text) {
     for (int k = 1; k < GameKindCount; ++k) {
@@ -107,7 +111,9 @@ GameKind KindFromName(std::string_view text) {
     return GameKind::None;
 }
 
-std::string_view SideName(GameKind kind, int side) { return InfoOf(kind).SideNames[side & 1]; }
+std::string_view SideName(GameKind kind, int side) {
+    return InfoOf(kind).SideNames[side & 1];
+}
 
 char SideTag(GameKind kind, int side) {
     std::string_view name = SideName(kind, side);

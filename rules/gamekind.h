@@ -29,16 +29,16 @@ inline constexpr int MaxPieceCode = 17;
 
 // Fixed per-kind constants.
 struct KindInfo {
-    std::string_view Name;     // as shown and stored; empty for None
-    int LargestPiece;          // bounds every loop over piece codes
-    int RepetitionLimit;       // occurrences of one position that end the game
-    int MoveSize;              // bytes of one move record
-    int MoveSizeLog;           // base-2 logarithm of MoveSize
-    int StepEntries;           // step-table entries used per side
-    int Capacity;              // board array capacity in squares
-    int NameStyle;             // default square-name style (1..4)
+    std::string_view Name;  // as shown and stored; empty for None
+    int LargestPiece;       // bounds every loop over piece codes
+    int RepetitionLimit;    // occurrences of one position that end the game
+    int MoveSize;           // bytes of one move record
+    int MoveSizeLog;        // base-2 logarithm of MoveSize
+    int StepEntries;        // step-table entries used per side
+    int Capacity;           // board array capacity in squares
+    int NameStyle;          // default square-name style (1..4)
     std::array<std::string_view, 2> SideNames;
-    int PictureColumns;        // piece-picture columns (Shogi has 14, others LargestPiece)
+    int PictureColumns;  // piece-picture columns (Shogi has 14, others LargestPiece)
 };
 
 const KindInfo& InfoOf(GameKind kind);

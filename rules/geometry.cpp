@@ -46,12 +46,14 @@ int CapacityNeeded(GameKind kind, int w, int h) {
 }
 
 int FitWidth(GameKind kind, int width, int height) {
-    while (CapacityNeeded(kind, width, height) > Capacity(kind) && width > 1) --width;
+    while (CapacityNeeded(kind, width, height) > Capacity(kind) && width > 1)
+        --width;
     return width;
 }
 
 int FitHeight(GameKind kind, int width, int height) {
-    while (CapacityNeeded(kind, width, height) > Capacity(kind) && height > 1) --height;
+    while (CapacityNeeded(kind, width, height) > Capacity(kind) && height > 1)
+        --height;
     return height;
 }
 
@@ -83,10 +85,18 @@ void DeriveGeometry(Geometry& g, GameKind kind, const TGameOpt& opt) {
     g.MoveSizeLog = info.MoveSizeLog;
 
     switch (kind) {
-        case GameKind::Draughts: g.LongDrawLimit = w * h / 2; break;
-        case GameKind::Gomoku: g.LongDrawLimit = w * h; break;
-        case GameKind::Explosion: g.LongDrawLimit = w * h * 4; break;
-        default: g.LongDrawLimit = (g.MaxX * g.MaxY + 1) * 2; break;
+        case GameKind::Draughts:
+            g.LongDrawLimit = w * h / 2;
+            break;
+        case GameKind::Gomoku:
+            g.LongDrawLimit = w * h;
+            break;
+        case GameKind::Explosion:
+            g.LongDrawLimit = w * h * 4;
+            break;
+        default:
+            g.LongDrawLimit = (g.MaxX * g.MaxY + 1) * 2;
+            break;
     }
 
     g.FirstSquare = 0;
@@ -121,7 +131,8 @@ void BuildSquareList(Geometry& g, const std::array<int8_t, BoardCells>& board) {
     switch (g.Kind) {
         case GameKind::Draughts:
             for (int y = g.MaxY; y >= 0; --y)
-                for (int x = g.MaxX; x >= 0; --x) add(x, y);
+                for (int x = g.MaxX; x >= 0; --x)
+                    add(x, y);
             break;
         case GameKind::Chess:
             // Centre files first in every row, mirrored in the upper half, so that reversing
@@ -135,7 +146,8 @@ void BuildSquareList(Geometry& g, const std::array<int8_t, BoardCells>& board) {
             break;
         default:
             for (int y = 0; y <= g.MaxY; ++y)
-                for (int x = 0; x <= g.MaxX; ++x) add(x, y);
+                for (int x = 0; x <= g.MaxX; ++x)
+                    add(x, y);
             break;
     }
 }
@@ -156,7 +168,8 @@ void BuildSteps(Geometry& g) {
     s1.fill(0);
     const int v = g.Stride;
     auto set = [](StepRow& row, std::initializer_list<int> values, int first = 0) {
-        for (int x : values) row[first++] = static_cast<int16_t>(x);
+        for (int x : values)
+            row[first++] = static_cast<int16_t>(x);
     };
     auto packBytes = [](int low, int high) {
         return static_cast<int16_t>(static_cast<uint8_t>(low) | (static_cast<uint8_t>(high) << 8));
@@ -167,13 +180,15 @@ void BuildSteps(Geometry& g) {
             const int centre = g.SquareAt(1, 1);
             set(s0, {g.SquareAt(0, 2) - centre, g.SquareAt(2, 2) - centre,
                      g.SquareAt(0, 0) - centre, g.SquareAt(2, 0) - centre});
-            for (int i = 0; i < 4; ++i) s1[i] = static_cast<int16_t>(-s0[i]);
+            for (int i = 0; i < 4; ++i)
+                s1[i] = static_cast<int16_t>(-s0[i]);
             // Square ranges of the capture code: every row but the last two, and the row
             // before the far row.
             const int lastOfRangeA = LastSquareOfRow(g, g.MaxY - 2);
             set(s0, {g.FirstSquare, lastOfRangeA, lastOfRangeA + 1, lastOfRangeA + 1 + v / 2}, 4);
-            set(s1, {g.SquareAt(0, 2), g.LastSquare, g.FirstSquare + v / 2,
-                     g.FirstSquare + 2 * (v / 2)},
+            set(s1,
+                {g.SquareAt(0, 2), g.LastSquare, g.FirstSquare + v / 2,
+                 g.FirstSquare + 2 * (v / 2)},
                 4);
             // Own man, enemy man, own king, enemy king as four signed bytes.
             s0[8] = packBytes(1, -1);
@@ -184,16 +199,19 @@ void BuildSteps(Geometry& g) {
         }
         case GameKind::Chess:
         case GameKind::Shogi: {
-            set(s0, {v - 1, v + 1, -v - 1, -v + 1, v, -1, 1, -v, 2 * v - 1, 2 * v + 1, v - 2,
-                     v + 2, -v - 2, -v + 2, -2 * v - 1, -2 * v + 1});
-            for (int i = 0; i < 16; ++i) s1[i] = static_cast<int16_t>(-s0[i]);
+            set(s0, {v - 1, v + 1, -v - 1, -v + 1, v, -1, 1, -v, 2 * v - 1, 2 * v + 1, v - 2, v + 2,
+                     -v - 2, -v + 2, -2 * v - 1, -2 * v + 1});
+            for (int i = 0; i < 16; ++i)
+                s1[i] = static_cast<int16_t>(-s0[i]);
             const int doubleRows = std::max(0, std::min(2, g.Height / 2 - 2));
             const int zoneRows = g.Kind == GameKind::Shogi ? 2 : 0;
-            set(s0, {g.SquareAt(0, 1), g.SquareAt(g.MaxX, doubleRows),
-                     g.SquareAt(0, g.MaxY - zoneRows), g.LastSquare},
+            set(s0,
+                {g.SquareAt(0, 1), g.SquareAt(g.MaxX, doubleRows), g.SquareAt(0, g.MaxY - zoneRows),
+                 g.LastSquare},
                 16);
-            set(s1, {g.SquareAt(0, g.MaxY - doubleRows), g.SquareAt(g.MaxX, g.MaxY - 1),
-                     g.FirstSquare, g.SquareAt(g.MaxX, zoneRows)},
+            set(s1,
+                {g.SquareAt(0, g.MaxY - doubleRows), g.SquareAt(g.MaxX, g.MaxY - 1), g.FirstSquare,
+                 g.SquareAt(g.MaxX, zoneRows)},
                 16);
             break;
         }

@@ -20,7 +20,8 @@ void DrawKeys(const Geometry& g, HashKeys& keys) {
         return low | (high << 32);
     };
 
-    for (auto& row : keys.Z) row.fill(0);
+    for (auto& row : keys.Z)
+        row.fill(0);
     const int largest = InfoOf(g.Kind).LargestPiece;
     for (int k = 0; k < g.SquareCount; ++k) {
         const int s = g.SquareList[k];
@@ -31,7 +32,8 @@ void DrawKeys(const Geometry& g, HashKeys& keys) {
     }
     keys.SideKey = key();
     keys.EpKey = key();
-    for (uint64_t& c : keys.CastleKeys) c = key();
+    for (uint64_t& c : keys.CastleKeys)
+        c = key();
 }
 
 }  // namespace tvx::rules

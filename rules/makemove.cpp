@@ -304,14 +304,38 @@ int Rules::CountEmpty(const Position& p) const {
     return n;
 }
 
+std::string Rules::ConsistencyProblem(const Position& p) const {
+    if (p.SideToMove != 0 && p.SideToMove != 1)
+        return "side to move " + std::to_string(p.SideToMove);
+    const int largest = InfoOf(Geo.Kind).LargestPiece;
+    for (int s = Geo.FirstSquare; s <= Geo.LastSquare; ++s) {
+        const int8_t cell = p.Board[s];
+        if ((cell == OffBoard) != (EmptyBoard[s] == OffBoard)) {
+            return "square " + std::to_string(s) + " changed whether it is on the board";
+        }
+        if (cell != OffBoard && std::abs(cell) > largest) {
+            return "square " + std::to_string(s) + " holds code " + std::to_string(cell);
+        }
+    }
+    for (int code = -MaxPieceCode; code <= MaxPieceCode; ++code) {
+        if (p.CapturedOf(code) < 0) return "negative captured count for " + std::to_string(code);
+    }
+    if (p.Key() != ComputeKeyValue(p)) return "hash key differs from the computed key";
+    return {};
+}
+
 void Rules::ResetRepetitions(Position& p) {
     Repetitions.Clear();
     ComputeKey(p);
     Repetitions.Record(p.HashKey, p.HashLock);
 }
 
-void Rules::RecordRepetition(const Position& p) { Repetitions.Record(p.HashKey, p.HashLock); }
+void Rules::RecordRepetition(const Position& p) {
+    Repetitions.Record(p.HashKey, p.HashLock);
+}
 
-uint32_t Rules::RepetitionCount() { return Repetitions.Count(Current.HashKey, Current.HashLock); }
+uint32_t Rules::RepetitionCount() {
+    return Repetitions.Count(Current.HashKey, Current.HashLock);
+}
 
 }  // namespace tvx::rules

@@ -11,7 +11,8 @@ void RepetitionTable::Clear() {
 int RepetitionTable::Probe(uint32_t hashKey, uint32_t hashLock) const {
     int i = static_cast<int>(hashKey & (Slots - 1));
     // At least one slot is always empty, so this ends within one round.
-    while (slots_[i].Count != 0 && slots_[i].Lock != hashLock) i = (i + 1) & (Slots - 1);
+    while (slots_[i].Count != 0 && slots_[i].Lock != hashLock)
+        i = (i + 1) & (Slots - 1);
     return i;
 }
 

@@ -12,7 +12,7 @@ namespace tvx::rules {
 // once 2047 distinct positions are stored, further new positions are not stored (they count
 // as never seen, and the Refused statistic grows). Positions already stored still count up.
 class RepetitionTable {
-public:
+  public:
     static constexpr int Slots = 2048;
 
     struct Statistics {
@@ -30,7 +30,7 @@ public:
     const Statistics& Stats() const { return stats_; }
     int Used() const { return used_; }
 
-private:
+  private:
     struct Slot {
         uint32_t Lock = 0;
         uint32_t Count = 0;

@@ -48,7 +48,9 @@ void Rules::SetupGame(GameKind kind, const TGameOpt& opt) {
     if (Geo.StandardChess && LoadBook) LoadBook(*this);
 }
 
-void Rules::BuildEvalTables() { rules::BuildEvalTables(Geo, EmptyBoard, Settings, Rng, Eval); }
+void Rules::BuildEvalTables() {
+    rules::BuildEvalTables(Geo, EmptyBoard, Settings, Rng, Eval);
+}
 
 void Rules::PlaceStartPieces(Board& board) {
     const int maxX = Geo.MaxX;
@@ -118,9 +120,14 @@ void Rules::PlaceStartPieces(Board& board) {
                 if (y == 1) piece = 1;
                 if (y == 0) piece = chessRank0(x);
                 break;
-            case GameKind::Shogi: piece = shogiPiece(x, y); break;
-            case GameKind::Jungle: piece = junglePiece(x, y); break;
-            default: break;
+            case GameKind::Shogi:
+                piece = shogiPiece(x, y);
+                break;
+            case GameKind::Jungle:
+                piece = junglePiece(x, y);
+                break;
+            default:
+                break;
         }
         if (piece != 0) board[s] = piece;
     }
@@ -128,7 +135,8 @@ void Rules::PlaceStartPieces(Board& board) {
 
 void Rules::PlaceShuffledRank(Board& board, int number) {
     const int w = Geo.Width;
-    for (int x = 0; x < w; ++x) board[SquareAt(x, 0)] = 0;
+    for (int x = 0; x < w; ++x)
+        board[SquareAt(x, 0)] = 0;
     auto take = [&number](int base) {
         int r = number % base;
         number /= base;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "rules/evaltables.h"
 #include "rules/gamekind.h"
@@ -23,7 +24,7 @@ using Board = std::array<int8_t, BoardCells>;
 //
 // The object is large (the key table alone is 140 KB): keep it on the heap.
 class Rules {
-public:
+  public:
     Rules() = default;
     Rules(const Rules&) = delete;
     Rules& operator=(const Rules&) = delete;
@@ -64,6 +65,11 @@ public:
     bool BoardsEqual(const Position& a, const Position& b) const;
     bool PositionsEqual(const Position& a, const Position& b) const;
     int CountEmpty(const Position& p) const;
+    // Empty when the position is sound under this geometry; otherwise what is wrong with it:
+    // a key that differs from the computed one, a piece code the kind does not have, a
+    // changed off-board cell, a negative captured count or a side other than 0 and 1.
+    // Tests run it after taking moves back.
+    std::string ConsistencyProblem(const Position& p) const;
 
     // Repetitions of the game being played.
     void ResetRepetitions(Position& p);
@@ -78,19 +84,19 @@ public:
     Geometry Geo;
     HashKeys Keys;
     EvalTables Eval;
-    EvalSettings Settings;        // inputs owned by the engine options
-    support::Random Rng{1};       // random play
+    EvalSettings Settings;   // inputs owned by the engine options
+    support::Random Rng{1};  // random play
 
-    Board EmptyBoard{};           // the board of the kind with no piece (setup window's Clear)
-    Position Start;               // start position of the game kind
-    Position Current;             // the position the generators and make/unmake work on
-    StepRow CurrentSteps{};       // step row of Current's side to move
+    Board EmptyBoard{};      // the board of the kind with no piece (setup window's Clear)
+    Position Start;          // start position of the game kind
+    Position Current;        // the position the generators and make/unmake work on
+    StepRow CurrentSteps{};  // step row of Current's side to move
     RepetitionTable Repetitions;
 
     // Called at the end of SetupGame when the game is standard chess: loads the opening book.
     std::function<void(Rules&)> LoadBook;
 
-private:
+  private:
     void PlaceStartPieces(Board& board);
     void PlaceShuffledRank(Board& board, int number);
     void MakePieceMove(const PieceMove& m);

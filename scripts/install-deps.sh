@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential g++ cmake make pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6opengl6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-multimedia-dev libqt6opengl6-dev libgl-dev
   libpng-dev zlib1g-dev libjpeg-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   pgn-extract

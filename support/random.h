@@ -10,7 +10,7 @@ namespace tvx::support {
 // Hash keys are drawn from this exact sequence starting at state 0; the opening-book file
 // stores those keys, so the sequence must never change.
 class Random {
-public:
+  public:
     explicit Random(uint32_t seed = 0) : State(seed) {}
 
     uint32_t Next(uint32_t range) {

@@ -9,16 +9,17 @@
 class MainWindowTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void hasTitleMenusAndStatusBar() {
         tvx::app::TfMain window;
         window.show();
         QCOMPARE(window.windowTitle(), QString("Tavlix"));
         QStringList captions;
-        for (QAction* action : window.menuBar()->actions()) captions << action->text();
-        QCOMPARE(captions, (QStringList{"&File", "&Game", "&Moves", "&Clock", "&Levels",
-                                        "&Analysis", "&Engine", "&Board", "&View", "&Window",
-                                        "&Help"}));
+        for (QAction* action : window.menuBar()->actions())
+            captions << action->text();
+        QCOMPARE(captions,
+                 (QStringList{"&File", "&Game", "&Moves", "&Clock", "&Levels", "&Analysis",
+                              "&Engine", "&Board", "&View", "&Window", "&Help"}));
         QVERIFY(window.statusBar()->isVisible());
     }
 

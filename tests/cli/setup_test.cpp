@@ -21,11 +21,11 @@ CliRun RunWith(std::vector<std::string> args) {
 TEST(CliSetup, PrintsGeometryAndStartBoard) {
     const CliRun chess = RunWith({"setup", "--kind", "Chess"});
     ASSERT_EQ(chess.code, ExitOk) << chess.err;
-    for (const char* line : {"TGameOpt: Kind=Chess Name=\"Standard\" SquareX=8 SquareY=8",
-                             "\nWidth: 8\n", "\nHeight: 8\n", "\nStride: 10\n",
-                             "\nFirstSquare: 21\n", "\nLastSquare: 98\n", "\nSquareCount: 64\n",
-                             "\nLongDrawLimit: 100\n", "0: 98 (7,7)", "63: 28 (7,0)",
-                             "\n 8  r n b q k b n r\n", "\n 1  R N B Q K B N R\n"}) {
+    for (const char* line :
+         {"TGameOpt: Kind=Chess Name=\"Standard\" SquareX=8 SquareY=8", "\nWidth: 8\n",
+          "\nHeight: 8\n", "\nStride: 10\n", "\nFirstSquare: 21\n", "\nLastSquare: 98\n",
+          "\nSquareCount: 64\n", "\nLongDrawLimit: 100\n", "0: 98 (7,7)", "63: 28 (7,0)",
+          "\n 8  r n b q k b n r\n", "\n 1  R N B Q K B N R\n"}) {
         EXPECT_NE(chess.out.find(line), std::string::npos) << line << "\n" << chess.out;
     }
 
@@ -38,10 +38,26 @@ TEST(CliSetup, PrintsGeometryAndStartBoard) {
 }
 
 TEST(CliSetup, OverridesEveryOption) {
-    const CliRun r = RunWith({"setup", "--kind", "Chess", "--width", "10", "--height", "9",
-                           "--shuffle", "960", "--suicide", "--no-promote", "--must-capture",
-                           "--illegal", "--reuse-captured", "--longest-jump", "--backward-jump",
-                           "--fast-king", "--fall", "--line-size", "4"});
+    const CliRun r = RunWith({"setup",
+                              "--kind",
+                              "Chess",
+                              "--width",
+                              "10",
+                              "--height",
+                              "9",
+                              "--shuffle",
+                              "960",
+                              "--suicide",
+                              "--no-promote",
+                              "--must-capture",
+                              "--illegal",
+                              "--reuse-captured",
+                              "--longest-jump",
+                              "--backward-jump",
+                              "--fast-king",
+                              "--fall",
+                              "--line-size",
+                              "4"});
     ASSERT_EQ(r.code, ExitOk) << r.err;
     EXPECT_NE(r.out.find("SquareX=10 SquareY=9 Shuffle=960 Suicide=1 ReuseCaptured=1 "
                          "MustCapture=1 Illegal=1 Promote=0 LongestJump=1 BackwardJump=1 "

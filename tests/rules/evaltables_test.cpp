@@ -34,12 +34,14 @@ TEST(EvalTables, AttackValuesAndMobilityWeightsFollowTheStyles) {
     r->Settings.StyleActive = 0;
     r->Settings.StyleMaterial = 1000;
     r->BuildEvalTables();
-    for (int c = 1; c <= MaxPieceCode; ++c) EXPECT_EQ(r->Eval.MobilityWeight[c], 0) << c;
+    for (int c = 1; c <= MaxPieceCode; ++c)
+        EXPECT_EQ(r->Eval.MobilityWeight[c], 0) << c;
     EXPECT_EQ(r->Eval.AttackValue[5], 175);
 
     r->Settings.StyleMaterial = 0;
     r->BuildEvalTables();
-    for (int c = 1; c <= MaxPieceCode; ++c) EXPECT_EQ(r->Eval.AttackValue[c], 0) << c;
+    for (int c = 1; c <= MaxPieceCode; ++c)
+        EXPECT_EQ(r->Eval.AttackValue[c], 0) << c;
 }
 
 TEST(EvalTables, Centrality) {

@@ -38,13 +38,20 @@ TEST(GameKind, PieceLetters) {
         const char* letter;
     };
     for (const Case& c : {
-             Case{GameKind::Chess, 5, "Q"}, Case{GameKind::Chess, 6, "K"},
-             Case{GameKind::Chess, 7, "?"}, Case{GameKind::Chess, -1, "?"},
-             Case{GameKind::Chess, 0, "0"}, Case{GameKind::Chess, 127, "_"},
-             Case{GameKind::Shogi, 1, "?"}, Case{GameKind::Shogi, 5, "?"},
-             Case{GameKind::Shogi, 12, "+P"}, Case{GameKind::Shogi, 17, "+R"},
-             Case{GameKind::Draughts, 2, "K"}, Case{GameKind::Jungle, 8, "E"},
-             Case{GameKind::Explosion, 4, "D"}, Case{GameKind::Gomoku, 1, "A"},
+             Case{GameKind::Chess, 5, "Q"},
+             Case{GameKind::Chess, 6, "K"},
+             Case{GameKind::Chess, 7, "?"},
+             Case{GameKind::Chess, -1, "?"},
+             Case{GameKind::Chess, 0, "0"},
+             Case{GameKind::Chess, 127, "_"},
+             Case{GameKind::Shogi, 1, "?"},
+             Case{GameKind::Shogi, 5, "?"},
+             Case{GameKind::Shogi, 12, "+P"},
+             Case{GameKind::Shogi, 17, "+R"},
+             Case{GameKind::Draughts, 2, "K"},
+             Case{GameKind::Jungle, 8, "E"},
+             Case{GameKind::Explosion, 4, "D"},
+             Case{GameKind::Gomoku, 1, "A"},
              Case{GameKind::Gomoku, 2, "?"},
          }) {
         EXPECT_EQ(PieceLetter(c.kind, c.code), c.letter) << KindName(c.kind) << " " << c.code;
@@ -73,8 +80,8 @@ TEST(GameKind, PresetTable) {
     const TGameOpt& international = Preset(GameKind::Draughts, 0);
     EXPECT_EQ(international.Name, "International");
     EXPECT_EQ(international.SquareX, 10u);
-    EXPECT_TRUE(international.MustCapture && international.Promote &&
-                international.LongestJump && international.BackwardJump);
+    EXPECT_TRUE(international.MustCapture && international.Promote && international.LongestJump &&
+                international.BackwardJump);
     EXPECT_FALSE(international.Suicide || international.FastKing);
     EXPECT_EQ(international.LineSize, 4);
 

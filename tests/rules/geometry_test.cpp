@@ -80,8 +80,8 @@ TEST(Geometry, DraughtsOfMixedParityKeepsTheTopRow) {
     auto r = MakeRules(GameKind::Draughts, With(GameKind::Draughts, 1, 8, 7));
     const Geometry& g = r->Geo;
     EXPECT_EQ(g.SquareCount, 28);
-    EXPECT_EQ(g.LastSquare, *std::max_element(g.SquareList.begin(),
-                                              g.SquareList.begin() + g.SquareCount));
+    EXPECT_EQ(g.LastSquare,
+              *std::max_element(g.SquareList.begin(), g.SquareList.begin() + g.SquareCount));
     EXPECT_EQ(g.LastSquare, r->SquareAt(6, 6));
     EXPECT_LT(g.Steps[0][4], g.Steps[0][5]);  // the capture code's row range is not empty
 }
@@ -90,8 +90,10 @@ TEST(Geometry, JungleRiverIsOffBoard) {
     auto r = MakeRules(GameKind::Jungle);
     EXPECT_EQ(r->Geo.SquareCount, 51);
     for (int y = 3; y <= 5; ++y) {
-        for (int x : {1, 2, 4, 5}) EXPECT_EQ(r->Start.Board[r->SquareAt(x, y)], OffBoard);
-        for (int x : {0, 3, 6}) EXPECT_EQ(r->Start.Board[r->SquareAt(x, y)], 0);
+        for (int x : {1, 2, 4, 5})
+            EXPECT_EQ(r->Start.Board[r->SquareAt(x, y)], OffBoard);
+        for (int x : {0, 3, 6})
+            EXPECT_EQ(r->Start.Board[r->SquareAt(x, y)], 0);
     }
 }
 
@@ -152,25 +154,32 @@ TEST(Geometry, StartPositionOfEveryKind) {
         Rows rows;
     };
     const Case cases[] = {
-        {GameKind::Chess, 0,
+        {GameKind::Chess,
+         0,
          {"rnbqkbnr", "pppppppp", "........", "........", "........", "........", "PPPPPPPP",
           "RNBQKBNR"}},
-        {GameKind::Chess, 2,
+        {GameKind::Chess,
+         2,
          {"bbqnnrkr", "pppppppp", "........", "........", "........", "........", "PPPPPPPP",
           "BBQNNRKR"}},
-        {GameKind::Draughts, 1,
+        {GameKind::Draughts,
+         1,
          {" p p p p", "p p p p ", " p p p p", ". . . . ", " . . . .", "P P P P ", " P P P P",
           "P P P P "}},
-        {GameKind::Draughts, 3,
+        {GameKind::Draughts,
+         3,
          {" p p p p", "p p p p ", " . . . .", ". . . . ", " . . . .", ". . . . ", " P P P P",
           "P P P P "}},
-        {GameKind::Draughts, 0,
+        {GameKind::Draughts,
+         0,
          {" p p p p p", "p p p p p ", " p p p p p", "p p p p p ", " . . . . .", ". . . . . ",
           " P P P P P", "P P P P P ", " P P P P P", "P P P P P "}},
-        {GameKind::Shogi, 0,
-         {"lnsgkgsnl", ".r.....b.", "ppppppppp", ".........", ".........", ".........",
-          "PPPPPPPPP", ".B.....R.", "LNSGKGSNL"}},
-        {GameKind::Jungle, 0,
+        {GameKind::Shogi,
+         0,
+         {"lnsgkgsnl", ".r.....b.", "ppppppppp", ".........", ".........", ".........", "PPPPPPPPP",
+          ".B.....R.", "LNSGKGSNL"}},
+        {GameKind::Jungle,
+         0,
          {"c.....j", ".w...t.", "e.d.p.m", ".  .  .", ".  .  .", ".  .  .", "M.P.D.E", ".T...W.",
           "J.....C"}},
         {GameKind::Gomoku, 2, {"...", "...", "..."}},
@@ -180,7 +189,7 @@ TEST(Geometry, StartPositionOfEveryKind) {
         auto r = MakeRules(c.kind, c.slot);
         EXPECT_EQ(BoardRows(*r, r->Start), c.rows) << Preset(c.kind, c.slot).Name;
         EXPECT_TRUE(r->PositionsEqual(r->Start, r->Current));
-        EXPECT_EQ(r->Start.Key(), r->ComputeKeyValue(r->Start));
+        EXPECT_EQ(r->ConsistencyProblem(r->Start), "");
     }
     auto gomoku = MakeRules(GameKind::Gomoku);
     EXPECT_EQ(gomoku->CountEmpty(gomoku->Start), 225);
@@ -229,10 +238,11 @@ TEST(Geometry, StepTables) {
     auto chess = MakeRules(GameKind::Chess);
     const StepRow& c0 = chess->Geo.Steps[0];
     const StepRow& c1 = chess->Geo.Steps[1];
-    const std::vector<int> expected0 = {9,  11, -11, -9, 10,  -1,  1,   -10, 19, 21,
-                                        8,  12, -12, -8, -21, -19, 31,  48,  91, 98};
+    const std::vector<int> expected0 = {9, 11, -11, -9, 10,  -1,  1,  -10, 19, 21,
+                                        8, 12, -12, -8, -21, -19, 31, 48,  91, 98};
     EXPECT_EQ(std::vector<int>(c0.begin(), c0.begin() + 20), expected0);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(c1[i], -c0[i]);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(c1[i], -c0[i]);
     EXPECT_EQ(std::vector<int>(c1.begin() + 16, c1.begin() + 20),
               (std::vector<int>{71, 88, 21, 28}));
     EXPECT_EQ(chess->CurrentSteps, c0);

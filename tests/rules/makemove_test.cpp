@@ -10,10 +10,11 @@ using testing::Sq;
 
 // Empties the current position of r, puts the given pieces on it and sets side and key.
 void PlacePieces(Rules& r, std::initializer_list<std::pair<const char*, int>> pieces, int side = 0,
-           std::array<uint8_t, 4> castling = {}) {
+                 std::array<uint8_t, 4> castling = {}) {
     Position p;
     p.Board = r.EmptyBoard;
-    for (const auto& [name, code] : pieces) p.Board[Sq(r, name)] = static_cast<int8_t>(code);
+    for (const auto& [name, code] : pieces)
+        p.Board[Sq(r, name)] = static_cast<int8_t>(code);
     p.SideToMove = side;
     p.Castling = castling;
     r.ComputeKey(p);
@@ -39,7 +40,7 @@ Position MakeAndTakeBack(Rules& r, const uint8_t* move) {
     r.MakeMove(move);
     r.SwitchSide();
     const Position after = r.Current;
-    EXPECT_EQ(after.Key(), r.ComputeKeyValue(after));
+    EXPECT_EQ(r.ConsistencyProblem(after), "");
     EXPECT_EQ(r.CurrentSteps, r.Geo.Steps[after.SideToMove]);
 
     r.SwitchSide();
@@ -51,7 +52,7 @@ Position MakeAndTakeBack(Rules& r, const uint8_t* move) {
     r.Current.Castling = before.Castling;
     EXPECT_TRUE(r.PositionsEqual(before, r.Current));
     EXPECT_EQ(before.Captured, r.Current.Captured);
-    EXPECT_EQ(r.ComputeKeyValue(r.Current), before.Key());
+    EXPECT_EQ(r.ConsistencyProblem(r.Current), "");
     return after;
 }
 
@@ -105,8 +106,8 @@ TEST(MakeMove, CastlingMovesKingAndRookAndClearsTheSidesFlags) {
              Case{"e8", "g8", 1, SpecialCastleMaxX, "h8", "f8", {1, 1, 0, 0}},
              Case{"e8", "c8", 1, SpecialCastle0, "a8", "d8", {1, 1, 0, 0}},
          }) {
-        PlacePieces(*r, {{"e1", 6}, {"a1", 4}, {"h1", 4}, {"e8", -6}, {"a8", -4}, {"h8", -4}}, c.side,
-              AllCastling);
+        PlacePieces(*r, {{"e1", 6}, {"a1", 4}, {"h1", 4}, {"e8", -6}, {"a8", -4}, {"h8", -4}},
+                    c.side, AllCastling);
         const int king = c.side == 0 ? 6 : -6;
         const Position after = MakeAndTakeBack(*r, Piece(*r, c.from, c.to, king, 0, c.special));
         EXPECT_EQ(after.Board[Sq(*r, c.to)], king) << c.to;
@@ -135,10 +136,17 @@ TEST(MakeMove, CastlingFlagsFollowRookAndKingMovesAndRookCaptures) {
              Case{"g7", "h8", 1, -4, 5, {1, 1, 0, 1}},
          }) {
         PlacePieces(*r,
-              {{"e1", 6}, {"a1", 4}, {"h1", 4}, {"b5", 2}, {"g7", 1}, {"e8", -6}, {"a8", -4},
-               {"h8", -4}},
-              0, AllCastling);
-        const Position after = MakeAndTakeBack(*r, Piece(*r, c.from, c.to, c.piece, c.victim, c.special));
+                    {{"e1", 6},
+                     {"a1", 4},
+                     {"h1", 4},
+                     {"b5", 2},
+                     {"g7", 1},
+                     {"e8", -6},
+                     {"a8", -4},
+                     {"h8", -4}},
+                    0, AllCastling);
+        const Position after =
+            MakeAndTakeBack(*r, Piece(*r, c.from, c.to, c.piece, c.victim, c.special));
         EXPECT_EQ(after.Castling, c.castlingAfter) << c.from << c.to;
     }
     // The promotion itself: queen on h8, the rook in side 0's captures.

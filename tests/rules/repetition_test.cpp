@@ -34,7 +34,8 @@ TEST(Repetition, CollidingSlotsProbeOnwards) {
 
 TEST(Repetition, AFullTableRefusesNewPositionsButKeepsCounting) {
     RepetitionTable t;
-    for (uint32_t i = 1; i <= 2047; ++i) t.Record(i, i);
+    for (uint32_t i = 1; i <= 2047; ++i)
+        t.Record(i, i);
     EXPECT_EQ(t.Used(), 2047);
     t.Record(9999, 9999);
     EXPECT_EQ(t.Stats().Refused, 1u);

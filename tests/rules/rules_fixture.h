@@ -35,8 +35,7 @@ inline std::vector<std::string> BoardRows(const Rules& r, const Position& p) {
                 row += '.';
             } else {
                 std::string letter(r.PieceLetter(cell > 0 ? cell : -cell));
-                row += cell > 0 ? letter.back()
-                                : static_cast<char>(std::tolower(letter.back()));
+                row += cell > 0 ? letter.back() : static_cast<char>(std::tolower(letter.back()));
             }
         }
         rows.push_back(row);
@@ -45,6 +44,8 @@ inline std::vector<std::string> BoardRows(const Rules& r, const Position& p) {
 }
 
 // Square of a chess-style name such as "e2".
-inline int Sq(const Rules& r, const char* name) { return r.SquareFromName(name); }
+inline int Sq(const Rules& r, const char* name) {
+    return r.SquareFromName(name);
+}
 
 }  // namespace tvx::rules::testing
