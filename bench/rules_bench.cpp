@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "rules/positiontext.h"
 #include "rules/rules.h"
 
 namespace {
@@ -29,20 +30,13 @@ void BM_MakeUnmakePieceMove(benchmark::State& state) {
     m.Piece = 2;
     const uint8_t* bytes = MoveBytes(m);
     for (auto _ : state) {
-        const Position& p = r->Current;
-        const uint32_t key = p.HashKey, lock = p.HashLock, longDraw = p.LongDraw;
-        const uint8_t ep = p.EpSquare;
-        const auto castling = p.Castling;
+        const UndoFields undo = UndoFields::Of(r->Current);
         r->MakeMove(bytes);
         r->SwitchSide();
         benchmark::DoNotOptimize(r->Current.HashKey);
         r->SwitchSide();
         r->UnmakeMove(bytes);
-        r->Current.HashKey = key;
-        r->Current.HashLock = lock;
-        r->Current.LongDraw = longDraw;
-        r->Current.EpSquare = ep;
-        r->Current.Castling = castling;
+        undo.RestoreInto(r->Current);
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -55,5 +49,30 @@ void BM_ComputeKey(benchmark::State& state) {
         benchmark::DoNotOptimize(r->ComputeKeyValue(r->Current));
 }
 BENCHMARK(BM_ComputeKey);
+
+}  // namespace
+
+namespace {
+
+// One generation with the legality filter, the work done at every node of a perft or of the
+// search root: the start position and a middlegame with many captures, checks and castling.
+void BM_GenerateAndFilter(benchmark::State& state) {
+    static const char* const Positions[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    };
+    auto r = std::make_unique<Rules>();
+    TGameOpt opt = Preset(GameKind::Chess, 0);
+    size_t pos = 0;
+    std::string messages;
+    TextToPosition(*r, GameKind::Chess, opt, Positions[state.range(0)], pos, messages);
+    for (auto _ : state) {
+        r->GenerateMoves();
+        r->LegalMoves(false);
+        benchmark::DoNotOptimize(r->MoveCount());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GenerateAndFilter)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -18,6 +18,18 @@ constexpr const char* Usage =
     "          --suicide, --reuse-captured, --must-capture, --illegal, --promote,\n"
     "          --longest-jump, --backward-jump, --fast-king, --fall\n"
     "                           switch on; --no-NAME switches off\n"
+    "  perft   counts the legal-move tree of a position\n"
+    "          --fen TEXT or the game options of setup; --depth N (default 1);\n"
+    "          --divide: the count below each root move first\n"
+    "          prints nodes, time (seconds) and nps (nodes per second)\n"
+    "  moves   the legal moves of a position with their text, MovePriority and check mark,\n"
+    "          the static score and the game-end state\n"
+    "          --fen TEXT or the game options of setup\n"
+    "  fen     reads a position text and writes it back\n"
+    "          --fen TEXT       the position text\n"
+    "          --kind NAME      the game kind the text is read as (default Chess); the\n"
+    "                           other game options of setup are accepted too\n"
+    "          prints a \"message: \" line per problem found, then \"fen: \" and the text\n"
     "  help    this text\n";
 
 }  // namespace
@@ -31,6 +43,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     OptionReader options({args.begin() + 1, args.end()});
     try {
         if (command == "setup") return SetupCommand(options, out);
+        if (command == "fen") return FenCommand(options, out);
+        if (command == "perft") return PerftCommand(options, out);
+        if (command == "moves") return MovesCommand(options, out);
         if (command == "help" || command == "--help" || command == "-h") {
             out << Usage;
             return ExitOk;

@@ -8,5 +8,11 @@ namespace tvx::cli {
 
 // tavlix-cli setup: the derived set-up of a game and its start position.
 int SetupCommand(OptionReader& options, std::ostream& out);
+// tavlix-cli fen: reads a position text, prints the reader's messages and the text written back.
+int FenCommand(OptionReader& options, std::ostream& out);
+// tavlix-cli perft: counts the legal-move tree of a position to a depth, with timing.
+int PerftCommand(OptionReader& options, std::ostream& out);
+// tavlix-cli moves: the legal moves of a position, its static score and its game-end state.
+int MovesCommand(OptionReader& options, std::ostream& out);
 
 }  // namespace tvx::cli

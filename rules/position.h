@@ -35,6 +35,25 @@ struct Position {
     }
 };
 
+// The fields of a position that taking a move back does not restore: the caller saves them
+// before making the move and writes them back after UnmakeMove.
+struct UndoFields {
+    uint32_t HashKey, HashLock, LongDraw;
+    uint8_t EpSquare;
+    std::array<uint8_t, 4> Castling;
+
+    static UndoFields Of(const Position& p) {
+        return {p.HashKey, p.HashLock, p.LongDraw, p.EpSquare, p.Castling};
+    }
+    void RestoreInto(Position& p) const {
+        p.HashKey = HashKey;
+        p.HashLock = HashLock;
+        p.LongDraw = LongDraw;
+        p.EpSquare = EpSquare;
+        p.Castling = Castling;
+    }
+};
+
 // Values of the Special byte of a piece move. Besides these, a piece code (2..6 in chess,
 // 12..17 in Shogi, always positive) means a promotion to that piece.
 inline constexpr uint8_t SpecialNone = 0;

@@ -14,8 +14,9 @@ void Rules::SetupGame(GameKind kind, const TGameOpt& opt) {
     BuildSquareList(Geo, board);
 
     // 4. Hash keys (drawn from a generator of their own, so other random use is untouched).
-    //    The chess game-end code fills its material table from the same set-up.
+    //    The chess table of drawn materials is built from these keys.
     DrawKeys(Geo, Keys);
+    BuildMaterialTable();
 
     // 5. The empty board, kept for clearing a set-up position.
     EmptyBoard = board;

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "rules/evaltables.h"
+#include "rules/gameend.h"
 #include "rules/gamekind.h"
+#include "rules/generator.h"
 #include "rules/geometry.h"
 #include "rules/hashkeys.h"
 #include "rules/position.h"
@@ -25,7 +27,7 @@ using Board = std::array<int8_t, BoardCells>;
 // The object is large (the key table alone is 140 KB): keep it on the heap.
 class Rules {
   public:
-    Rules() = default;
+    Rules() { List = OwnList.data(); }
     Rules(const Rules&) = delete;
     Rules& operator=(const Rules&) = delete;
 
@@ -71,6 +73,37 @@ class Rules {
     // Tests run it after taking moves back.
     std::string ConsistencyProblem(const Position& p) const;
 
+    // Move generation. GenerateMoves writes the moves of the side to move into List (records of
+    // the kind's MoveSize) and fills Gen; the side to move is the same afterwards. With
+    // WriteMoves off only the flags, attack maps and score are produced.
+    void GenerateMoves();
+    // Keeps only the legal moves of the list (Chess and Shogi), in their order. withInfo also
+    // fills the search's root bookkeeping and the book information (when a book is loaded).
+    void LegalMoves(bool withInfo);
+    // Whether a generated move of the side to move is legal (always true for kinds without a
+    // king to protect, and with Illegal on).
+    bool IsLegalMove(const uint8_t* move);
+    // For a move just made (and the side switched): its Mark byte becomes 0 (no check),
+    // 1 (check) or 2 (mate; only looked for when full is set).
+    void CheckMark(uint8_t* move, bool full);
+    uint8_t* MoveAt(int index) { return List + (index << Geo.MoveSizeLog); }
+    const uint8_t* MoveAt(int index) const { return List + (index << Geo.MoveSizeLog); }
+    PieceMove& PieceMoveAt(int index) { return *reinterpret_cast<PieceMove*>(MoveAt(index)); }
+    int MoveCount() const { return Gen.GenMoveCount; }
+
+    // Game end: examines the game's current position (copied into Current), returns the state,
+    // the legal moves left and the root score, and hands the verdict to endGame when the game
+    // is over. start is the game's start position (for the length limit); drawScore the
+    // engine's score for drawn positions.
+    GameEndReport GameEnd(const Position& current, const Position& start, int drawScore,
+                          const EndGameCall& endGame);
+    // Chess: 0 = enough material, 1 = drawn material to be scored as a draw, 2 = drawn
+    // material that ends the game. Other kinds: 0.
+    int InsufficientMaterial(const Position& p, int ownSum, int oppSum) const;
+    // Signature of a material count per code -6..6 (index code + 6); mirror: the signature of
+    // the colour-swapped material.
+    uint32_t MaterialSignature(const std::array<int, 13>& counts, bool mirror) const;
+
     // Repetitions of the game being played.
     void ResetRepetitions(Position& p);
     void RecordRepetition(const Position& p);
@@ -93,10 +126,33 @@ class Rules {
     StepRow CurrentSteps{};  // step row of Current's side to move
     RepetitionTable Repetitions;
 
+    GeneratorState Gen;
+    // Signatures of the drawn chess materials, at slot (signature AND 31).
+    std::array<int32_t, 32> MaterialTable{};
+    bool WriteMoves = true;
+    // Where GenerateMoves writes: the rules object's own list unless a caller (the search)
+    // points it at a list of its own with room for MaxMoves records.
+    uint8_t* List = nullptr;
+
     // Called at the end of SetupGame when the game is standard chess: loads the opening book.
     std::function<void(Rules&)> LoadBook;
 
   private:
+    void BuildMaterialTable();
+    void GenerateChess();
+    void GeneratePass(int side);
+    void AddMove(int side, int from, int to, int piece, int victim, int special);
+    void AddPromotions(int side, int from, int to, int piece, int victim);
+    // Whether the side's move generation (writing off) finds its king attacked.
+    bool MoverInCheckAfterMove(const uint8_t* move, int mover);
+    bool ChessKingAttacked(int side) const;
+    bool ChessSquareAttacked(int square, int bySide) const;
+    void LegalChessMoves();
+    void FilterByGeneration();
+
+    alignas(8) std::array<uint8_t, MaxMoves * MaxMoveBytes> OwnList{};
+    alignas(8) std::array<uint8_t, MaxMoves * MaxMoveBytes> ReplyList{};
+
     void PlaceStartPieces(Board& board);
     void PlaceShuffledRank(Board& board, int number);
     void MakePieceMove(const PieceMove& m);

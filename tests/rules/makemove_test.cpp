@@ -6,20 +6,8 @@ namespace tvx::rules {
 namespace {
 
 using testing::MakeRules;
+using testing::PlacePieces;
 using testing::Sq;
-
-// Empties the current position of r, puts the given pieces on it and sets side and key.
-void PlacePieces(Rules& r, std::initializer_list<std::pair<const char*, int>> pieces, int side = 0,
-                 std::array<uint8_t, 4> castling = {}) {
-    Position p;
-    p.Board = r.EmptyBoard;
-    for (const auto& [name, code] : pieces)
-        p.Board[Sq(r, name)] = static_cast<int8_t>(code);
-    p.SideToMove = side;
-    p.Castling = castling;
-    r.ComputeKey(p);
-    r.CopyPosition(p, r.Current);
-}
 
 PieceMove Piece(const Rules& r, const char* from, const char* to, int piece, int victim = 0,
                 uint8_t special = SpecialNone) {
@@ -45,11 +33,7 @@ Position MakeAndTakeBack(Rules& r, const uint8_t* move) {
 
     r.SwitchSide();
     r.UnmakeMove(move);
-    r.Current.HashKey = before.HashKey;
-    r.Current.HashLock = before.HashLock;
-    r.Current.LongDraw = before.LongDraw;
-    r.Current.EpSquare = before.EpSquare;
-    r.Current.Castling = before.Castling;
+    UndoFields::Of(before).RestoreInto(r.Current);
     EXPECT_TRUE(r.PositionsEqual(before, r.Current));
     EXPECT_EQ(before.Captured, r.Current.Captured);
     EXPECT_EQ(r.ConsistencyProblem(r.Current), "");

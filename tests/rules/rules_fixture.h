@@ -48,4 +48,17 @@ inline int Sq(const Rules& r, const char* name) {
     return r.SquareFromName(name);
 }
 
+// Empties the current position of r, puts the given pieces on it and sets side and key.
+inline void PlacePieces(Rules& r, const std::vector<std::pair<const char*, int>>& pieces,
+                        int side = 0, std::array<uint8_t, 4> castling = {}) {
+    Position p;
+    p.Board = r.EmptyBoard;
+    for (const auto& [name, code] : pieces)
+        p.Board[r.SquareFromName(name)] = static_cast<int8_t>(code);
+    p.SideToMove = side;
+    p.Castling = castling;
+    r.ComputeKey(p);
+    r.CopyPosition(p, r.Current);
+}
+
 }  // namespace tvx::rules::testing

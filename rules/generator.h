@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "rules/gamekind.h"
+
+namespace tvx::rules {
+
+// Room for the moves of one generation. The largest lists (a drop game with a full hand) stay
+// well below this.
+inline constexpr int MaxMoves = 1024;
+inline constexpr int MaxMoveBytes = 32;  // the largest record (draughts)
+
+// What one generation leaves behind besides the move list. Every generation overwrites it;
+// callers copy what they need.
+struct GeneratorState {
+    // Per side: how many of that side's pieces attack each square. Sliders also count the
+    // square just behind an enemy king they attack.
+    std::array<std::array<uint8_t, BoardCells>, 2> Attacks{};
+    // 0 until the side's first capture is generated, then the must-capture level (1 or 2).
+    std::array<uint8_t, 2> CaptureSeen{};
+    // Bit 1: a promotion move was generated for the side.
+    std::array<uint8_t, 2> PromotionSeen{};
+    // The side's king is attacked (or was captured by a generated move of the other side).
+    std::array<uint8_t, 2> InCheck{};
+    // Evaluation sums per side, and the static score from the side to move's point of view.
+    std::array<int, 2> Sum{};
+    int16_t StaticEval = 0;
+    uint8_t CaptureFlag = 0;    // CaptureSeen of the side to move
+    uint8_t PromotionFlag = 0;  // PromotionSeen of the side to move
+    uint8_t MaxPriority = 0;    // the largest MovePriority written
+    int GenMoveCount = 0;       // records written by the last writing generation
+    int MoveCursor = 0;         // next record index while generating
+    bool Writing = false;       // records are written in the current pass
+};
+
+}  // namespace tvx::rules

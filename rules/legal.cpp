@@ -1,0 +1,224 @@
+// Legality and check marks on top of the pseudo-legal generator: a move is legal when the
+// generation after it does not find the mover's king attacked (or captured).
+#include <array>
+#include <cstring>
+
+#include "rules/rules.h"
+
+namespace tvx::rules {
+
+// Whether a piece of bySide attacks the square in chess. This gives the same answer as the
+// attack map of a full generation: a king is in check exactly when the enemy's generation
+// reaches its square.
+bool Rules::ChessSquareAttacked(int square, int bySide) const {
+    const int sign = bySide == 0 ? 1 : -1;
+    const int8_t* board = Current.Board.data();
+    const StepRow& st = Geo.Steps[bySide];
+    for (int d = 0; d < 2; ++d) {
+        if (board[square - st[d]] == sign) return true;
+    }
+    for (int d = 8; d < 16; ++d) {
+        if (board[square + st[d]] == 2 * sign) return true;
+    }
+    for (int d = 0; d < 8; ++d) {
+        const int step = st[d];
+        if (board[square + step] == 6 * sign) return true;
+        const int slider = (d < 4 ? 3 : 4) * sign;
+        int t = square + step;
+        while (board[t] == 0)
+            t += step;
+        if (board[t] == slider || board[t] == 5 * sign) return true;
+    }
+    return false;
+}
+
+bool Rules::ChessKingAttacked(int side) const {
+    const int8_t king = side == 0 ? 6 : -6;
+    for (int k = 0; k < Geo.SquareCount; ++k) {
+        const int s = Geo.SquareList[k];
+        if (Current.Board[s] == king && ChessSquareAttacked(s, side ^ 1)) return true;
+    }
+    return false;
+}
+
+bool Rules::MoverInCheckAfterMove(const uint8_t* move, int mover) {
+    if (Geo.Kind == GameKind::Chess) {
+        const UndoFields undo = UndoFields::Of(Current);
+        MakeMove(move);
+        const bool attacked = ChessKingAttacked(mover);
+        UnmakeMove(move);
+        undo.RestoreInto(Current);
+        return attacked;
+    }
+    const Position saved = Current;
+    MakeMove(move);
+    Current.EpSquare = 0;
+    const bool write = WriteMoves;
+    WriteMoves = false;
+    GenerateMoves();
+    WriteMoves = write;
+    const bool inCheck = Gen.InCheck[mover] != 0;
+    CopyPosition(saved, Current);
+    return inCheck;
+}
+
+bool Rules::IsLegalMove(const uint8_t* move) {
+    if ((Geo.Kind != GameKind::Chess && Geo.Kind != GameKind::Shogi) || Geo.Opt.Illegal) {
+        return true;
+    }
+    const auto& m = *reinterpret_cast<const PieceMove*>(move);
+    const int side = Current.SideToMove;
+    if (m.Special == SpecialCastleMaxX || m.Special == SpecialCastle0) {
+        // Castling out of check is never legal; the generator only knows it when the list
+        // was made for this position, so ask again.
+        const GeneratorState before = Gen;
+        const bool write = WriteMoves;
+        WriteMoves = false;
+        GenerateMoves();
+        WriteMoves = write;
+        const bool inCheck = Gen.InCheck[side] != 0;
+        Gen = before;
+        if (inCheck) return false;
+    }
+    const GeneratorState before = Gen;
+    const bool legal = !MoverInCheckAfterMove(move, side);
+    Gen = before;
+    return legal;
+}
+
+void Rules::LegalMoves(bool withInfo) {
+    (void)withInfo;  // root bookkeeping and book entries are filled by the engine's hook
+    const int count = Gen.GenMoveCount;
+    if (Geo.Kind == GameKind::Jungle) {
+        for (int i = 0; i < count; ++i)
+            PieceMoveAt(i).Mark = 0;
+        return;
+    }
+    if (Geo.Kind != GameKind::Chess && Geo.Kind != GameKind::Shogi) return;
+
+    if (Geo.Opt.Illegal) return;  // kings are ordinary pieces: every move stands
+    if (Geo.Kind == GameKind::Chess) {
+        LegalChessMoves();
+        return;
+    }
+
+    FilterByGeneration();
+}
+
+// The general filter: every move is made and the position generated again; the move stands
+// when that generation does not find the mover's king attacked.
+void Rules::FilterByGeneration() {
+    const int side = Current.SideToMove;
+    const bool inCheck = Gen.InCheck[side] != 0;
+    const int count = Gen.GenMoveCount;
+    // The tests generate again; the list's own generation results are kept.
+    const GeneratorState before = Gen;
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const PieceMove& m = PieceMoveAt(i);
+        const bool castling = m.Special == SpecialCastleMaxX || m.Special == SpecialCastle0;
+        if (castling && inCheck) continue;
+        if (MoverInCheckAfterMove(MoveAt(i), side)) continue;
+        if (kept != i) std::memcpy(MoveAt(kept), MoveAt(i), sizeof(PieceMove));
+        ++kept;
+    }
+    Gen = before;
+    Gen.GenMoveCount = kept;
+}
+
+// The chess filter. It reaches the same verdicts as making every move and generating again,
+// faster: a move that is not a king move, not en passant and does not start on a line through
+// the (single) king cannot uncover a check when the king is not in check; every other move is
+// made and the king's square tested against the enemy pieces.
+void Rules::LegalChessMoves() {
+    const int side = Current.SideToMove;
+    const int8_t king = side == 0 ? 6 : -6;
+    const bool inCheck = Gen.InCheck[side] != 0;
+    std::array<int, 4> kings{};
+    int kingCount = 0;
+    for (int k = 0; k < Geo.SquareCount && kingCount < 4; ++k) {
+        if (Current.Board[Geo.SquareList[k]] == king) kings[kingCount++] = Geo.SquareList[k];
+    }
+    if (kingCount == 4) {
+        FilterByGeneration();  // more kings than this filter tracks
+        return;
+    }
+    auto aligned = [this](int a, int b) {
+        const Coord ca = Geo.Coords[a], cb = Geo.Coords[b];
+        const int dx = ca.X - cb.X, dy = ca.Y - cb.Y;
+        return dx == 0 || dy == 0 || dx == dy || dx == -dy;
+    };
+
+    const int count = Gen.GenMoveCount;
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const PieceMove& m = PieceMoveAt(i);
+        const bool kingMove = m.Piece == king && m.Special != SpecialDrop;
+        bool legal;
+        if ((m.Special == SpecialCastleMaxX || m.Special == SpecialCastle0) && inCheck) {
+            legal = false;
+        } else if (!inCheck && !kingMove && m.Special != SpecialEnPassant &&
+                   (m.Special == SpecialDrop || kingCount == 0 ||
+                    (kingCount == 1 && !aligned(kings[0], m.From)))) {
+            legal = true;
+        } else {
+            const UndoFields undo = UndoFields::Of(Current);
+            MakeMove(MoveAt(i));
+            legal = true;
+            for (int k = 0; k < kingCount && legal; ++k) {
+                const int square = kingMove && kings[k] == m.From ? m.To : kings[k];
+                if (Current.Board[square] == king && ChessSquareAttacked(square, side ^ 1)) {
+                    legal = false;
+                }
+            }
+            UnmakeMove(MoveAt(i));
+            undo.RestoreInto(Current);
+        }
+        if (!legal) continue;
+        if (kept != i) std::memcpy(MoveAt(kept), MoveAt(i), sizeof(PieceMove));
+        ++kept;
+    }
+    Gen.GenMoveCount = kept;
+}
+
+void Rules::CheckMark(uint8_t* move, bool full) {
+    if (Geo.Kind == GameKind::Jungle) {
+        reinterpret_cast<PieceMove*>(move)->Mark = 0;
+        return;
+    }
+    if (Geo.Kind != GameKind::Chess && Geo.Kind != GameKind::Shogi) return;
+    PieceMove& m = *reinterpret_cast<PieceMove*>(move);
+    const int side = Current.SideToMove;  // the side that has to answer the move
+    const bool write = WriteMoves;
+    WriteMoves = false;
+    GenerateMoves();
+    WriteMoves = write;
+    if (!Gen.InCheck[side]) {
+        m.Mark = 0;
+        return;
+    }
+    if (!full) {
+        m.Mark = 1;
+        return;
+    }
+    // Mate unless some reply leaves the king safe. The replies go to a list of their own so
+    // that the caller's list stays as it is.
+    m.Mark = 2;
+    uint8_t* const callerList = List;
+    const GeneratorState callerGen = Gen;
+    List = ReplyList.data();
+    WriteMoves = true;
+    GenerateMoves();
+    WriteMoves = write;
+    const int replies = Gen.GenMoveCount;
+    for (int i = 0; i < replies; ++i) {
+        if (!MoverInCheckAfterMove(MoveAt(i), side)) {
+            m.Mark = 1;
+            break;
+        }
+    }
+    List = callerList;
+    Gen = callerGen;
+}
+
+}  // namespace tvx::rules

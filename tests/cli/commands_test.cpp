@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "cli/cli.h"
+
+namespace tvx::cli {
+namespace {
+
+struct CliRun {
+    int code;
+    std::string out, err;
+    bool Has(const std::string& text) const { return out.find(text) != std::string::npos; }
+};
+
+CliRun RunWith(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int code = RunCli(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+constexpr const char* Kiwipete =
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+TEST(CliPerft, CountsWithTiming) {
+    const CliRun start = RunWith({"perft", "--depth", "3"});
+    ASSERT_EQ(start.code, ExitOk) << start.err;
+    EXPECT_TRUE(start.Has("nodes 8902\n")) << start.out;
+    EXPECT_TRUE(start.Has("\ntime ")) << start.out;
+    EXPECT_TRUE(start.Has("\nnps ")) << start.out;
+
+    const CliRun kiwipete = RunWith({"perft", "--fen", Kiwipete, "--depth", "2"});
+    EXPECT_TRUE(kiwipete.Has("nodes 2039\n")) << kiwipete.out;
+}
+
+TEST(CliPerft, DivideListsEveryRootMoveWithItsCount) {
+    const CliRun r = RunWith({"perft", "--depth", "2", "--divide"});
+    ASSERT_EQ(r.code, ExitOk) << r.err;
+    EXPECT_EQ(r.out.rfind("nodes 400\n") != std::string::npos, true) << r.out;
+    for (const char* line : {"\ne4 20\n", "\nNf3 20\n", "\na3 20\n", "\nNa3 20\n"}) {
+        EXPECT_TRUE(r.Has(line)) << line << r.out;
+    }
+    // 20 divide lines before the totals.
+    const std::string divide = r.out.substr(0, r.out.find("nodes "));
+    EXPECT_EQ(std::count(divide.begin(), divide.end(), '\n'), 20);
+}
+
+TEST(CliMoves, ListsMovesScoreAndGameEnd) {
+    const CliRun start = RunWith({"moves"});
+    ASSERT_EQ(start.code, ExitOk) << start.err;
+    EXPECT_TRUE(start.Has("\nmoves 20\n")) << start.out;
+    EXPECT_TRUE(start.Has("\nstatic 10\n")) << start.out;
+    EXPECT_TRUE(start.Has("\ngameend 0\n")) << start.out;
+    EXPECT_TRUE(start.Has("Nf3  priority ")) << start.out;
+
+    // Mate in one: the mating move carries the mate mark.
+    const CliRun mateInOne = RunWith({"moves", "--fen", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"});
+    EXPECT_TRUE(mateInOne.Has("Ra8#  priority ")) << mateInOne.out;
+    EXPECT_TRUE(mateInOne.Has("mark 2\n")) << mateInOne.out;
+
+    const CliRun mated = RunWith({"moves", "--fen", "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1"});
+    EXPECT_TRUE(mated.Has("moves 0\n")) << mated.out;
+    EXPECT_TRUE(mated.Has("gameend 8 Checkmate\n")) << mated.out;
+}
+
+TEST(CliFen, MessagesThenTheTextWrittenBack) {
+    const CliRun r = RunWith({"fen", "--fen", "9/10/9/9/9/9/9/9 w - X 0 0"});
+    ASSERT_EQ(r.code, ExitOk) << r.err;
+    EXPECT_EQ(r.out,
+              "message: Row 2 too long\n"
+              "message: Game offset out of range\n"
+              "fen: 9/9/9/9/9/9/9/9 w - - 0 1\n");
+
+    const CliRun jungle =
+        RunWith({"fen", "--kind", "Jungle", "--fen",
+                 "c5j/1w3t1/e1d1p1m/1__1__1/1__1__1/1__1__1/M1P1D1E/1T3W1/J5C b 0 1"});
+    EXPECT_EQ(jungle.out,
+              "fen: c5j/1w3t1/e1d1p1m/1__1__1/1__1__1/1__1__1/M1P1D1E/1T3W1/J5C b 0 1\n");
+}
+
+TEST(CliCommands, BadArgumentsExitWithCode2) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"perft", "--depth", "0"},
+             {"perft", "--depth"},
+             {"perft", "--depth", "2", "--frob"},
+             {"moves", "--kind", "Nowhere"},
+             {"fen"},
+         }) {
+        const CliRun r = RunWith(args);
+        EXPECT_EQ(r.code, ExitUsage) << args[0] << " " << args.back();
+        EXPECT_FALSE(r.err.empty());
+    }
+}
+
+}  // namespace
+}  // namespace tvx::cli

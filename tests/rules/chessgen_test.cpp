@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "rules_fixture.h"
+
+namespace tvx::rules {
+namespace {
+
+using testing::MakeRules;
+using testing::PlacePieces;
+using testing::Sq;
+
+std::string Name(const Rules& r, int square) {
+    const Coord c = r.SquareXY(square);
+    return std::string(1, static_cast<char>('a' + c.X)) + std::to_string(c.Y + 1);
+}
+
+// The generated list as "e2e4"-style texts, with "=L" for promotions and "@" for drops.
+std::vector<std::string> MoveTexts(Rules& r) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < r.MoveCount(); ++i) {
+        const PieceMove& m = r.PieceMoveAt(i);
+        std::string t = m.Special == SpecialDrop
+                            ? std::string(r.PieceLetter(std::abs(m.Piece))) + "@" + Name(r, m.To)
+                            : Name(r, m.From) + Name(r, m.To);
+        if (m.Special >= 2 && m.Special <= MaxPieceCode)
+            t += "=" + std::string(r.PieceLetter(m.Special));
+        texts.push_back(t);
+    }
+    return texts;
+}
+
+bool Has(const std::vector<std::string>& list, const std::string& text) {
+    return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+std::array<uint8_t, 4> Castle(bool k, bool q, bool bk, bool bq) {
+    return {static_cast<uint8_t>(k), static_cast<uint8_t>(q), static_cast<uint8_t>(bk),
+            static_cast<uint8_t>(bq)};
+}
+
+TEST(ChessGen, StartPosition) {
+    auto r = MakeRules(GameKind::Chess);
+    r->GenerateMoves();
+    EXPECT_EQ(r->MoveCount(), 20);
+    EXPECT_EQ(r->Gen.Sum[0], r->Gen.Sum[1]);
+    EXPECT_EQ(r->Gen.StaticEval, 10);  // equal sums plus the bonus for 20 moves
+    EXPECT_EQ(r->Gen.InCheck, (std::array<uint8_t, 2>{0, 0}));
+    EXPECT_EQ(r->Gen.CaptureFlag, 0);
+    // f3 is covered by the e2 and g2 pawns and the g1 knight.
+    EXPECT_EQ(r->Gen.Attacks[0][Sq(*r, "f3")], 3);
+    EXPECT_EQ(r->Gen.Attacks[1][Sq(*r, "f6")], 3);
+    EXPECT_TRUE(r->PositionsEqual(r->Current, r->Start));
+    EXPECT_EQ(r->CurrentSteps, r->Geo.Steps[0]);
+}
+
+TEST(ChessGen, MustCaptureKeepsOnlyCapturesFoundAfterQuietMoves) {
+    // The bishop on c1 is walked last, after the pawns wrote their quiet moves.
+    auto board = [](Rules& r) {
+        PlacePieces(r, {{"a1", 4},
+                        {"b1", 2},
+                        {"c1", 3},
+                        {"e1", 6},
+                        {"a2", 1},
+                        {"c2", 1},
+                        {"d2", 1},
+                        {"b2", -2},
+                        {"e8", -6}});
+    };
+    auto suicide = MakeRules(GameKind::Chess, 1);
+    board(*suicide);
+    suicide->GenerateMoves();
+    EXPECT_EQ(MoveTexts(*suicide), (std::vector<std::string>{"c1b2"}));
+    EXPECT_EQ(suicide->Gen.CaptureFlag, 2);
+
+    auto standard = MakeRules(GameKind::Chess);
+    board(*standard);
+    standard->GenerateMoves();
+    EXPECT_GT(standard->MoveCount(), 10);
+    EXPECT_TRUE(Has(MoveTexts(*standard), "c1b2"));
+    EXPECT_EQ(standard->Gen.CaptureFlag, 1);
+
+    // No capture at all: every move stays.
+    PlacePieces(*suicide, {{"e1", 6}, {"a2", 1}, {"e8", -6}});
+    suicide->GenerateMoves();
+    EXPECT_EQ(suicide->MoveCount(), 2 + 5);  // a3, a4 and the king's five steps
+}
+
+TEST(ChessGen, PromotionCapturesInOrderAndKingFirstWhenIllegal) {
+    auto r = MakeRules(GameKind::Chess);
+    PlacePieces(*r, {{"e1", 6}, {"h8", -6}, {"a7", 1}, {"a8", -4}, {"b8", -2}});
+    r->GenerateMoves();
+    std::vector<std::string> pawn;
+    for (const std::string& t : MoveTexts(*r)) {
+        if (t.rfind("a7", 0) == 0) pawn.push_back(t);
+    }
+    EXPECT_EQ(pawn, (std::vector<std::string>{"a7b8=Q", "a7b8=R", "a7b8=B", "a7b8=N"}));
+    EXPECT_EQ(r->Gen.PromotionFlag, 2);
+
+    auto suicide = MakeRules(GameKind::Chess, 1);
+    PlacePieces(*suicide, {{"e1", 6}, {"h8", -6}, {"a7", 1}, {"a8", -4}, {"b8", -2}});
+    suicide->GenerateMoves();
+    EXPECT_EQ(MoveTexts(*suicide),
+              (std::vector<std::string>{"a7b8=K", "a7b8=Q", "a7b8=R", "a7b8=B", "a7b8=N"}));
+
+    // Without promotion the pawn just reaches the last row.
+    TGameOpt o = Preset(GameKind::Chess, 0);
+    o.Promote = false;
+    auto plain = MakeRules(GameKind::Chess, o);
+    PlacePieces(*plain, {{"e1", 6}, {"h8", -6}, {"a7", 1}});
+    plain->GenerateMoves();
+    EXPECT_TRUE(Has(MoveTexts(*plain), "a7a8"));
+}
+
+TEST(ChessGen, EnPassantOnlyWithTheSquareSet) {
+    auto r = MakeRules(GameKind::Chess);
+    PlacePieces(*r, {{"e1", 6}, {"e8", -6}, {"e5", 1}, {"d5", -1}});
+    r->GenerateMoves();
+    EXPECT_FALSE(Has(MoveTexts(*r), "e5d6"));
+    r->Current.EpSquare = static_cast<uint8_t>(Sq(*r, "d6"));
+    r->ComputeKey(r->Current);
+    r->GenerateMoves();
+    EXPECT_TRUE(Has(MoveTexts(*r), "e5d6"));
+}
+
+TEST(ChessGen, Castling) {
+    auto r = MakeRules(GameKind::Chess);
+    struct Case {
+        std::vector<std::pair<const char*, int>> extra;
+        bool kingSide, queenSide;
+    };
+    const std::vector<Case> cases = {
+        {{}, true, true},
+        {{{"g8", -4}}, false, true},  // g1 attacked
+        {{{"f8", -4}}, false, true},  // f1 attacked: the step is refused
+        {{{"d8", -4}}, true, false},  // d1 attacked
+        {{{"c8", -4}}, true, false},  // c1 attacked
+        {{{"b8", -4}}, true, true},   // b1 may be attacked
+        {{{"b1", 2}}, true, false},   // but must be empty
+        {{{"g1", 2}}, false, true},
+        {{{"e8", -4}, {"a8", -6}}, false, false},  // in check
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<const char*, int>> pieces = {{"e1", 6}, {"a1", 4}, {"h1", 4}};
+        bool blackKing = false;
+        for (const auto& p : c.extra)
+            blackKing |= p.second == -6;
+        if (!blackKing) pieces.push_back({"h5", -6});
+        pieces.insert(pieces.end(), c.extra.begin(), c.extra.end());
+        Position p;
+        p.Board = r->EmptyBoard;
+        for (const auto& [name, code] : pieces)
+            p.Board[Sq(*r, name)] = static_cast<int8_t>(code);
+        p.Castling = Castle(true, true, false, false);
+        r->ComputeKey(p);
+        r->CopyPosition(p, r->Current);
+        r->GenerateMoves();
+        const auto texts = MoveTexts(*r);
+        const std::string where = c.extra.empty() ? "none" : c.extra[0].first;
+        EXPECT_EQ(Has(texts, "e1g1"), c.kingSide) << where;
+        EXPECT_EQ(Has(texts, "e1c1"), c.queenSide) << where;
+    }
+
+    // Black castles through f8 toward h8 only when f8 is free of attack too.
+    PlacePieces(*r, {{"e8", -6}, {"h8", -4}, {"a8", -4}, {"e1", 6}, {"f1", 4}}, 1,
+                Castle(false, false, true, true));
+    r->GenerateMoves();
+    EXPECT_FALSE(Has(MoveTexts(*r), "e8g8"));
+    EXPECT_TRUE(Has(MoveTexts(*r), "e8c8"));
+}
+
+TEST(ChessGen, IllegalMakesTheKingAnOrdinaryPiece) {
+    auto r = MakeRules(GameKind::Chess, 1);
+    TGameOpt o = Preset(GameKind::Chess, 1);
+    o.MustCapture = false;  // so that quiet king steps stay listed next to captures
+    r->SetupGame(GameKind::Chess, o);
+    PlacePieces(*r, {{"e1", 6}, {"a1", 4}, {"h1", 4}, {"e8", -4}, {"h5", -6}}, 0,
+                Castle(true, true, false, false));
+    r->GenerateMoves();
+    const auto texts = MoveTexts(*r);
+    EXPECT_TRUE(Has(texts, "e1e2"));  // onto an attacked square
+    EXPECT_TRUE(Has(texts, "e1g1"));  // castling out of check
+    EXPECT_EQ(r->Gen.InCheck, (std::array<uint8_t, 2>{0, 0}));
+    r->LegalMoves(false);
+    EXPECT_EQ(r->MoveCount(), static_cast<int>(texts.size()));  // nothing is filtered
+}
+
+TEST(ChessGen, CrazyhouseDropsFollowTheSquareListPerSide) {
+    auto r = MakeRules(GameKind::Chess, 3);
+    PlacePieces(*r, {{"e1", 6}, {"e8", -6}});
+    r->Current.CapturedOf(-2) = 1;  // side 0 holds a knight
+    r->Current.CapturedOf(2) = 1;   // side 1 holds a knight
+    r->GenerateMoves();
+    std::vector<int> drops;
+    for (int i = 0; i < r->MoveCount(); ++i) {
+        if (r->PieceMoveAt(i).Special == SpecialDrop) drops.push_back(r->PieceMoveAt(i).To);
+    }
+    std::vector<int> expected;
+    for (int k = 0; k < r->Geo.SquareCount; ++k) {
+        const int s = r->Geo.SquareList[k];
+        if (r->Current.Board[s] == 0) expected.push_back(s);
+    }
+    EXPECT_EQ(drops, expected);
+    // Material in hand counts twice for a single piece: 237 * 2 + 100 beyond the board.
+    const int withHand = r->Gen.Sum[0];
+    r->Current.CapturedOf(-2) = 0;
+    r->GenerateMoves();
+    EXPECT_EQ(withHand - r->Gen.Sum[0], 2 * 237 + 100);
+
+    r->Current.CapturedOf(-2) = 1;
+    r->SwitchSide();
+    r->GenerateMoves();
+    drops.clear();
+    for (int i = 0; i < r->MoveCount(); ++i) {
+        if (r->PieceMoveAt(i).Special == SpecialDrop) drops.push_back(r->PieceMoveAt(i).To);
+    }
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(drops, expected);
+    EXPECT_LT(r->PieceMoveAt(r->MoveCount() - 1).Piece, 0);
+}
+
+TEST(ChessGen, LegalMovesAndCheckMarks) {
+    auto r = MakeRules(GameKind::Chess);
+    // Back-rank mate: the black king on g8 behind its pawns, a white rook on a8.
+    PlacePieces(*r, {{"g8", -6}, {"f7", -1}, {"g7", -1}, {"h7", -1}, {"a8", 4}, {"g1", 6}}, 1);
+    r->GenerateMoves();
+    r->LegalMoves(false);
+    EXPECT_EQ(r->MoveCount(), 0);
+    EXPECT_EQ(r->Gen.InCheck[1], 1);
+
+    // The mating move, a checking move and a quiet move.
+    PlacePieces(*r,
+                {{"g8", -6}, {"f7", -1}, {"g7", -1}, {"h7", -1}, {"a1", 4}, {"g1", 6}, {"c1", 3}});
+    r->GenerateMoves();
+    r->LegalMoves(false);
+    struct Case {
+        const char *from, *to;
+        int mark;
+    };
+    for (const Case& c :
+         {Case{"a1", "a8", 2}, Case{"c1", "h6", 0}, Case{"a1", "a2", 0}, Case{"c1", "b2", 0}}) {
+        int index = -1;
+        for (int i = 0; i < r->MoveCount(); ++i) {
+            if (r->PieceMoveAt(i).From == Sq(*r, c.from) && r->PieceMoveAt(i).To == Sq(*r, c.to))
+                index = i;
+        }
+        ASSERT_GE(index, 0) << c.from << c.to;
+        const Position saved = r->Current;
+        uint8_t* move = r->MoveAt(index);
+        r->MakeMove(move);
+        r->SwitchSide();
+        r->CheckMark(move, true);
+        EXPECT_EQ(r->PieceMoveAt(index).Mark, c.mark) << c.from << c.to;
+        r->CheckMark(move, false);
+        EXPECT_EQ(r->PieceMoveAt(index).Mark, c.mark == 2 ? 1 : c.mark) << c.from << c.to;
+        r->CopyPosition(saved, r->Current);
+    }
+
+    // The bishop is pinned by the rook; d2 is covered by the knight.
+    PlacePieces(*r, {{"e1", 6}, {"e2", 3}, {"e8", -4}, {"a8", -6}, {"b3", -2}});
+    r->GenerateMoves();
+    r->LegalMoves(false);
+    std::vector<std::string> texts = MoveTexts(*r);
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"e1d1", "e1f1", "e1f2"}));
+}
+
+TEST(ChessGen, MovePriorityKeys) {
+    auto r = MakeRules(GameKind::Chess);
+    PlacePieces(*r,
+                {{"e1", 6}, {"h8", -6}, {"d4", 1}, {"c5", -5}, {"a1", 5}, {"a7", -1}, {"a8", -4}});
+    r->GenerateMoves();
+    auto priority = [&r](const char* from, const char* to) {
+        for (int i = 0; i < r->MoveCount(); ++i) {
+            const PieceMove& m = r->PieceMoveAt(i);
+            if (m.From == Sq(*r, from) && m.To == Sq(*r, to))
+                return static_cast<int>(m.MovePriority);
+        }
+        return -1;
+    };
+    EXPECT_EQ(priority("d4", "c5"), 128 + 876 / 32);  // capture, square not attacked
+    EXPECT_EQ(priority("a1", "a7"), 128 - 24);  // capture of a defended pawn: (100 - 876) / 32
+    EXPECT_EQ(priority("d4", "d5"), 127 - 2 * 1 - 100 / 32);  // quiet onto an attacked square
+    EXPECT_EQ(priority("e1", "f2"), 2 + 127 - 1);  // quiet: centrality(f2) + 127 - centrality(e1)
+    EXPECT_EQ(r->Gen.MaxPriority, 128 + 876 / 32);
+}
+
+}  // namespace
+}  // namespace tvx::rules
