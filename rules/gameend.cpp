@@ -28,10 +28,11 @@ bool IsDecisive(uint8_t state, bool gomoku, bool draughtsOrJungle) {
     }
 }
 
-int ResultAfterEnd(int currentResult, bool decisive, int sideToMove) {
+int ResultAfterEnd(int currentResult, const GameVerdict& verdict, int sideToMove) {
     if (currentResult != ResultNone) return currentResult;
-    if (!decisive) return ResultDraw;
-    return sideToMove == 1 ? ResultWhiteWins : ResultBlackWins;
+    if (!verdict.Decisive) return ResultDraw;
+    const int winner = verdict.SideToMoveWins ? sideToMove : sideToMove ^ 1;
+    return winner == 0 ? ResultWhiteWins : ResultBlackWins;
 }
 
 uint32_t Rules::MaterialSignature(const std::array<int, 13>& counts, bool mirror) const {
@@ -145,9 +146,11 @@ GameEndReport Rules::GameEnd(const Position& current, const Position& start, int
 
     // 9. The verdict goes to the turn flow.
     if (report.State != GameGoesOn && endGame) {
-        const bool decisive = IsDecisive(report.State, kind == GameKind::Gomoku,
-                                         kind == GameKind::Draughts || kind == GameKind::Jungle);
-        endGame(decisive);
+        GameVerdict verdict;
+        verdict.Decisive = IsDecisive(report.State, kind == GameKind::Gomoku,
+                                      kind == GameKind::Draughts || kind == GameKind::Jungle);
+        verdict.SideToMoveWins = verdict.Decisive && Geo.Opt.Suicide;
+        endGame(verdict);
     }
     return report;
 }

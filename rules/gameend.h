@@ -37,15 +37,23 @@ struct GameEndReport {
     int RootScore = 0;  // the score shown for the position
 };
 
-// The turn flow ends the game with a verdict: decisive (the side to move lost) or a draw.
-using EndGameCall = std::function<void(bool decisive)>;
+// How a game ended: a draw, or decisive. A decisive end is a loss for the side to move, except
+// in a game with the Suicide switch, where the aim is reversed: a side that runs out of pieces
+// or moves, or faces the opponent's line, has reached its goal and wins.
+struct GameVerdict {
+    bool Decisive = false;
+    bool SideToMoveWins = false;
+};
+
+// The turn flow ends the game with the verdict.
+using EndGameCall = std::function<void(const GameVerdict& verdict)>;
 
 // Whether an end state is decisive for the kind (false: a draw). Only meaningful for states
 // that end the game.
 bool IsDecisive(uint8_t state, bool gomoku, bool draughtsOrJungle);
 
 // The result an ending gives: a game that already has a result keeps it; a decisive end is a
-// loss for the side to move, otherwise a draw.
-int ResultAfterEnd(int currentResult, bool decisive, int sideToMove);
+// loss for the side to move (a win when the verdict says so), otherwise a draw.
+int ResultAfterEnd(int currentResult, const GameVerdict& verdict, int sideToMove);
 
 }  // namespace tvx::rules

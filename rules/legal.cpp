@@ -87,22 +87,23 @@ bool Rules::IsLegalMove(const uint8_t* move) {
 }
 
 void Rules::LegalMoves(bool withInfo) {
-    (void)withInfo;  // root bookkeeping and book entries are filled by the engine's hook
-    const int count = Gen.GenMoveCount;
+    FilterLegal();
+    if (withInfo && RootInfo) RootInfo(*this);
+}
+
+void Rules::FilterLegal() {
     if (Geo.Kind == GameKind::Jungle) {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < Gen.GenMoveCount; ++i)
             PieceMoveAt(i).Mark = 0;
         return;
     }
     if (Geo.Kind != GameKind::Chess && Geo.Kind != GameKind::Shogi) return;
-
     if (Geo.Opt.Illegal) return;  // kings are ordinary pieces: every move stands
     if (Geo.Kind == GameKind::Chess) {
         LegalChessMoves();
-        return;
+    } else {
+        FilterByGeneration();
     }
-
-    FilterByGeneration();
 }
 
 // The general filter: every move is made and the position generated again; the move stands

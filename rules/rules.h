@@ -136,6 +136,9 @@ class Rules {
 
     // Called at the end of SetupGame when the game is standard chess: loads the opening book.
     std::function<void(Rules&)> LoadBook;
+    // Called by LegalMoves(true) with the filtered list: the search's root bookkeeping and the
+    // book lookup (with check marks) of every legal move.
+    std::function<void(Rules&)> RootInfo;
 
   private:
     void BuildMaterialTable();
@@ -147,6 +150,7 @@ class Rules {
     bool MoverInCheckAfterMove(const uint8_t* move, int mover);
     bool ChessKingAttacked(int side) const;
     bool ChessSquareAttacked(int square, int bySide) const;
+    void FilterLegal();
     void LegalChessMoves();
     void FilterByGeneration();
 

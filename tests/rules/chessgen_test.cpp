@@ -257,6 +257,18 @@ TEST(ChessGen, LegalMovesAndCheckMarks) {
         r->CopyPosition(saved, r->Current);
     }
 
+    // The root hook sees the filtered list.
+    int hookSaw = -1;
+    r->RootInfo = [&hookSaw](Rules& rules) { hookSaw = rules.MoveCount(); };
+    r->GenerateMoves();
+    r->LegalMoves(false);
+    EXPECT_EQ(hookSaw, -1);
+    const int legal = r->MoveCount();
+    r->GenerateMoves();
+    r->LegalMoves(true);
+    EXPECT_EQ(hookSaw, legal);
+    r->RootInfo = nullptr;
+
     // The bishop is pinned by the rook; d2 is covered by the knight.
     PlacePieces(*r, {{"e1", 6}, {"e2", 3}, {"e8", -4}, {"a8", -6}, {"b3", -2}});
     r->GenerateMoves();

@@ -14,12 +14,17 @@ constexpr int DrawScore = -7;
 
 // Runs the game-end test on the current position as a game started from r.Start and
 // returns the report together with the verdict handed to the turn flow (if any).
-std::pair<GameEndReport, std::optional<bool>> End(Rules& r, bool recordOnce = true) {
+// The verdict is reduced to "decisive"; tests of the Suicide reversal read the whole verdict.
+std::pair<GameEndReport, std::optional<bool>> End(Rules& r, bool recordOnce = true,
+                                                  GameVerdict* whole = nullptr) {
     const Position current = r.Current;
     if (recordOnce) r.ResetRepetitions(r.Current);
     std::optional<bool> verdict;
     const GameEndReport report =
-        r.GameEnd(current, r.Start, DrawScore, [&verdict](bool decisive) { verdict = decisive; });
+        r.GameEnd(current, r.Start, DrawScore, [&verdict, whole](const GameVerdict& v) {
+            verdict = v.Decisive;
+            if (whole) *whole = v;
+        });
     return {report, verdict};
 }
 
@@ -37,13 +42,13 @@ TEST(GameEnd, MateStalemateAndPlay) {
     EXPECT_EQ(GameEndName(mate.State), "Checkmate");
     EXPECT_EQ(mate.MovesLeft, 0);
     EXPECT_EQ(mateVerdict, true);
-    EXPECT_EQ(ResultTexts[ResultAfterEnd(ResultNone, *mateVerdict, 1)], "1-0");
+    EXPECT_EQ(ResultTexts[ResultAfterEnd(ResultNone, {true, false}, 1)], "1-0");
 
     PlacePieces(*r, {{"a8", -6}, {"b6", 5}, {"c6", 6}}, 1);
     auto [stalemate, stalemateVerdict] = End(*r);
     EXPECT_EQ(GameEndName(stalemate.State), "Stalemate");
     EXPECT_EQ(stalemateVerdict, false);
-    EXPECT_EQ(ResultTexts[ResultAfterEnd(ResultNone, false, 1)], "1/2-1/2");
+    EXPECT_EQ(ResultTexts[ResultAfterEnd(ResultNone, {false, false}, 1)], "1/2-1/2");
 }
 
 TEST(GameEnd, RepetitionLimitsPerKind) {
@@ -119,17 +124,22 @@ TEST(GameEnd, InsufficientMaterial) {
 }
 
 TEST(GameEnd, SideWithoutPiecesAndTheResultStep) {
-    // Give-away chess: the opponent has lost everything, so the side to move has lost.
+    // Give-away chess: the side to move has given away everything and so has won.
     auto r = MakeRules(GameKind::Chess, 1);
-    PlacePieces(*r, {{"e1", 6}, {"a2", 1}});
-    auto [report, verdict] = End(*r);
+    PlacePieces(*r, {{"e8", -6}, {"a7", -1}}, 0);
+    GameVerdict verdict;
+    auto [report, decisive] = End(*r, true, &verdict);
     EXPECT_EQ(GameEndName(report.State), "No Piece");
-    EXPECT_EQ(verdict, true);
-    EXPECT_EQ(ResultTexts[ResultAfterEnd(ResultNone, true, 0)], "0-1");
+    EXPECT_EQ(decisive, true);
+    EXPECT_TRUE(verdict.SideToMoveWins);
+    EXPECT_EQ(ResultTexts[ResultAfterEnd(ResultNone, verdict, 0)], "1-0");
+
+    // The same material in ordinary chess rules would be a loss for the side to move.
+    EXPECT_EQ(ResultTexts[ResultAfterEnd(ResultNone, {true, false}, 0)], "0-1");
 
     // A result once given stays.
-    EXPECT_EQ(ResultAfterEnd(ResultWhiteWins, false, 0), ResultWhiteWins);
-    EXPECT_EQ(ResultAfterEnd(ResultDraw, true, 1), ResultDraw);
+    EXPECT_EQ(ResultAfterEnd(ResultWhiteWins, {false, false}, 0), ResultWhiteWins);
+    EXPECT_EQ(ResultAfterEnd(ResultDraw, {true, false}, 1), ResultDraw);
 
     // Decisiveness by kind.
     EXPECT_TRUE(IsDecisive(EndNoPiece, false, false));
