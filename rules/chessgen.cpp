@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "rules/kindgen.h"
 #include "rules/rules.h"
 
 namespace tvx::rules {
@@ -24,8 +25,19 @@ void Rules::GenerateMoves() {
         case GameKind::Shogi:
             GenerateChess();
             break;
-        default:
-            // The other kinds' generators arrive with their rules; until then they list nothing.
+        case GameKind::Draughts:
+            GenerateDraughts(*this);
+            break;
+        case GameKind::Gomoku:
+            GenerateLineGame(*this);
+            break;
+        case GameKind::Jungle:
+            GenerateJungle(*this);
+            break;
+        case GameKind::Explosion:
+            GenerateExplosion(*this);
+            break;
+        case GameKind::None:
             Gen.GenMoveCount = 0;
             break;
     }
@@ -126,29 +138,52 @@ void Rules::GeneratePass(int side) {
     auto inZone = [&](int sq) { return promote && sq >= zoneLow && sq <= zoneHigh; };
     auto isEnemy = [sign](int cell) { return cell != OffBoard && cell * sign < 0; };
 
-    // Sliding along steps [firstStep, lastStep).
-    auto slide = [&](int from, int piece, int code, int firstStep, int lastStep) {
+    // Sliding along steps [firstStep, lastStep). Chess bishops, rooks and queens (scored)
+    // collect mobility and attack terms and attack the square behind a king they reach; a
+    // Shogi bishop or rook entering the zone only moves as the promoted piece (promoted != 0).
+    auto slide = [&](int from, int piece, int code, int firstStep, int lastStep, bool scored,
+                     int promoted) {
         for (int d = firstStep; d < lastStep; ++d) {
             const int step = st[d];
             for (int to = from + step;; to += step) {
                 const int cell = board[to];
                 if (cell == OffBoard) break;
                 ++mine[to];
+                if (cell != 0 && cell * sign > 0) break;
+                const int special = promoted != 0 && inZone(to) ? promoted : SpecialNone;
+                if (special != SpecialNone) Gen.PromotionSeen[side] |= 2;
                 if (cell == 0) {
-                    sum += weight[code];
-                    AddMove(side, from, to, piece, 0, SpecialNone);
+                    if (scored) sum += weight[code];
+                    AddMove(side, from, to, piece, 0, special);
                     continue;
                 }
-                if (cell * sign < 0) {
-                    sum += attackValue[Abs(cell)];
-                    AddMove(side, from, to, piece, cell, SpecialNone);
-                    // The king cannot escape along the ray: the square behind it is attacked.
-                    if (Abs(cell) == King && board[to + step] != OffBoard) ++mine[to + step];
-                }
+                if (scored) sum += attackValue[Abs(cell)];
+                AddMove(side, from, to, piece, cell, special);
+                // The king cannot escape along the ray: the square behind it is attacked.
+                if (scored && Abs(cell) == King && board[to + step] != OffBoard) ++mine[to + step];
                 break;
             }
         }
     };
+    // One step along each of the given step entries (own pieces block). A Shogi piece that
+    // may promote gets the promoted move and the plain move for a destination in the zone.
+    auto stepTo = [&](int from, int piece, std::initializer_list<int> entries, int promoted,
+                      bool scored, int code) {
+        for (int d : entries) {
+            const int to = from + st[d];
+            const int cell = board[to];
+            if (cell == OffBoard) continue;
+            ++mine[to];
+            if (cell != 0 && cell * sign > 0) continue;
+            if (scored) sum += cell == 0 ? weight[code] : attackValue[Abs(cell)];
+            if (promoted != 0 && inZone(to)) {
+                AddMove(side, from, to, piece, cell, promoted);
+                Gen.PromotionSeen[side] |= 2;
+            }
+            AddMove(side, from, to, piece, cell, SpecialNone);
+        }
+    };
+    const bool shogi = Geo.Kind == GameKind::Shogi;
 
     const int n = Geo.SquareCount;
     for (int k = 0; k < n; ++k) {
@@ -211,13 +246,41 @@ void Rules::GeneratePass(int side) {
                 }
                 break;
             case 3:
-                slide(from, piece, code, 0, 4);
+                slide(from, piece, code, 0, 4, true, shogi ? 16 : 0);
                 break;
             case 4:
-                slide(from, piece, code, 4, 8);
+                slide(from, piece, code, 4, 8, true, shogi ? 17 : 0);
                 break;
             case 5:
-                slide(from, piece, code, 0, 8);
+                slide(from, piece, code, 0, 8, true, 0);
+                break;
+            // Shogi pieces. Only the knight collects mobility and attack terms.
+            case 7:
+                stepTo(from, piece, {4}, 12, false, code);
+                break;  // pawn
+            case 8:
+                stepTo(from, piece, {8, 9}, 13, true, code);
+                break;  // knight
+            case 9:
+                slide(from, piece, code, 4, 5, false, 0);
+                break;  // lance
+            case 10:
+                stepTo(from, piece, {0, 1, 2, 3, 4}, 15, false, code);
+                break;  // silver
+            case 11:
+            case 12:
+            case 13:
+            case 14:
+            case 15:
+                stepTo(from, piece, {4, 7, 5, 6, 0, 1}, 0, false, code);
+                break;  // gold
+            case 16:    // promoted bishop: a step along the files and ranks, then the diagonals
+                stepTo(from, piece, {4, 5, 6, 7}, 0, false, code);
+                slide(from, piece, code, 0, 4, false, 0);
+                break;
+            case 17:  // promoted rook: a diagonal step, then the files and ranks
+                stepTo(from, piece, {0, 1, 2, 3}, 0, false, code);
+                slide(from, piece, code, 4, 8, false, 0);
                 break;
             case King: {
                 const int attacked = theirs[from];

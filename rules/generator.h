@@ -33,6 +33,21 @@ struct GeneratorState {
     int GenMoveCount = 0;       // records written by the last writing generation
     int MoveCursor = 0;         // next record index while generating
     bool Writing = false;       // records are written in the current pass
+
+    // The start of a generation of a kind without captures that must be made and without
+    // promotions: no forced-move flags, no checks, empty sums, an empty list being written.
+    void StartPlainGeneration() {
+        Sum = {0, 0};
+        InCheck = {0, 0};
+        CaptureSeen = {0, 0};
+        PromotionSeen = {0, 0};
+        CaptureFlag = 0;
+        PromotionFlag = 0;
+        MaxPriority = 0;
+        Writing = true;
+        MoveCursor = 0;
+        GenMoveCount = 0;
+    }
 };
 
 }  // namespace tvx::rules

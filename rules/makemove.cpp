@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "rules/kindgen.h"
 #include "rules/rules.h"
 
 namespace tvx::rules {
@@ -95,7 +96,7 @@ void Rules::MakeMove(const uint8_t* move) {
             break;
         }
         case GameKind::Explosion:
-            // Adding an atom sets off the chain reaction of the Explosion rules.
+            MakeExplosionMove(*this, *reinterpret_cast<const StoneMove*>(move));
             break;
         case GameKind::None:
             break;
@@ -307,7 +308,10 @@ int Rules::CountEmpty(const Position& p) const {
 std::string Rules::ConsistencyProblem(const Position& p) const {
     if (p.SideToMove != 0 && p.SideToMove != 1)
         return "side to move " + std::to_string(p.SideToMove);
-    const int largest = InfoOf(Geo.Kind).LargestPiece;
+    // An Explosion chain reaction that is cut off may leave cells above capacity, up to the
+    // saturation count of the largest key row.
+    const int largest =
+        Geo.Kind == GameKind::Explosion ? MaxPieceCode : InfoOf(Geo.Kind).LargestPiece;
     for (int s = Geo.FirstSquare; s <= Geo.LastSquare; ++s) {
         const int8_t cell = p.Board[s];
         if ((cell == OffBoard) != (EmptyBoard[s] == OffBoard)) {

@@ -574,6 +574,7 @@ bool MoveReader::FitsSlot(const Slot& slot, const uint8_t* move, int index, bool
     // capture sign (style 4 writes files and ranks as bare numbers).
     if (!IsPieceKind(kind_) || style_ == 1) return false;
     const PieceMove m = ReadPieceMove(move);
+    if (m.Special == SpecialDrop) return false;  // a drop writes no origin
     if (lone || index == 1) {
         const std::string& text = slot.Lead;
         if (text.size() <= lead.size() ||

@@ -127,6 +127,9 @@ class Rules {
     RepetitionTable Repetitions;
 
     GeneratorState Gen;
+    // The ply of the search the position is at (0 outside the search): the falling-stone
+    // evaluation reads it.
+    int SearchPly = 0;
     // Signatures of the drawn chess materials, at slot (signature AND 31).
     std::array<int32_t, 32> MaterialTable{};
     bool WriteMoves = true;

@@ -11,12 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "roundtrip.h"
 #include "rules_fixture.h"
 
 namespace tvx::rules {
 namespace {
 
+using testing::Display;
+using testing::ExpectListReadsBack;
+using testing::GenerateWithMarks;
 using testing::MakeRules;
+using testing::Read;
+using testing::Reading;
 using testing::Sq;
 
 // Loads the board, side, castling and en-passant fields of a chess FEN into r.Current.
@@ -47,20 +53,6 @@ void LoadFen(Rules& r, std::string_view fen) {
     r.CopyPosition(p, r.Current);
 }
 
-// Generates the legal moves of r.Current into r's list and fills their Mark bytes the way a
-// writer of move text does: make, switch sides, CheckMark, take back.
-void GenerateWithMarks(Rules& r) {
-    r.GenerateMoves();
-    r.LegalMoves(false);
-    for (int i = 0; i < r.MoveCount(); ++i) {
-        const Position saved = r.Current;
-        r.MakeMove(r.MoveAt(i));
-        r.SwitchSide();
-        r.CheckMark(r.MoveAt(i), true);
-        r.CopyPosition(saved, r.Current);
-    }
-}
-
 int FindMove(Rules& r, const char* from, const char* to, uint8_t special = SpecialNone) {
     for (int i = 0; i < r.MoveCount(); ++i) {
         const PieceMove& m = r.PieceMoveAt(i);
@@ -70,29 +62,10 @@ int FindMove(Rules& r, const char* from, const char* to, uint8_t special = Speci
     return -1;
 }
 
-NotationSettings Display(int style, bool shortForm) {
-    NotationSettings s;
-    s.Style = style;
-    s.Short = shortForm;
-    return s;
-}
-
 std::string Text(Rules& r, const char* from, const char* to, uint8_t special = SpecialNone,
                  bool display = false, NotationSettings s = {}, std::string_view sign = "x") {
     const int i = FindMove(r, from, to, special);
     return i < 0 ? std::string("?") : MoveToText(r, r.MoveAt(i), display, s, sign);
-}
-
-struct Reading {
-    int Index;
-    std::string Messages;
-    size_t Pos;
-};
-
-Reading Read(Rules& r, std::string_view text, int style = 0, size_t pos = 0) {
-    Reading out{-1, "", pos};
-    out.Index = TranslateMove(r, text, out.Pos, out.Messages, style);
-    return out;
 }
 
 template <class M>
@@ -101,34 +74,6 @@ void SetList(Rules& r, const std::vector<M>& moves) {
         std::memcpy(r.MoveAt(static_cast<int>(i)), &moves[i], sizeof(M));
     }
     r.Gen.GenMoveCount = static_cast<int>(moves.size());
-}
-
-// Every text form of a move: the game-file form, and the windows' forms in every style, short
-// and long. Style 0 means the game-file form (display off).
-struct Form {
-    int Style;
-    bool Short;
-};
-constexpr Form AllForms[] = {{0, true}, {1, true},  {1, false}, {2, true}, {2, false},
-                             {3, true}, {3, false}, {4, true},  {4, false}};
-
-// Each move of r's list, written in every form, reads back to itself with no message and is
-// read to its end. Returns the number of failures (reported, up to a few).
-int ExpectListReadsBack(Rules& r, const std::string& where, int failures = 0) {
-    for (int i = 0; i < r.MoveCount(); ++i) {
-        for (const Form f : AllForms) {
-            const bool display = f.Style != 0;
-            const std::string text = MoveToText(r, r.MoveAt(i), display, Display(f.Style, f.Short));
-            const Reading got = Read(r, text, f.Style);
-            if (got.Index == i && got.Messages.empty() && got.Pos == text.size()) continue;
-            if (++failures <= 10) {
-                ADD_FAILURE() << where << ": move " << i << " style " << f.Style
-                              << (f.Short ? " short" : " long") << " \"" << text << "\" read as "
-                              << got.Index << " pos " << got.Pos << " " << got.Messages;
-            }
-        }
-    }
-    return failures;
 }
 
 // ---------------------------------------------------------------------------------------------

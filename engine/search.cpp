@@ -1,0 +1,576 @@
+// The alpha-beta search core: one node procedure over an explicit per-ply stack. Each node
+// does the work for its children: after making a move it probes the table, generates the
+// child's moves (and with them its static value and check flags), and decides whether the
+// child is a leaf before recursing.
+#include "engine/search.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace tvx::engine {
+
+namespace {
+
+// Division by 2 rounding toward zero, as every ply halving of the search does.
+inline int Half(int x) {
+    return x / 2;
+}
+
+inline int16_t Wrap16(int x) {
+    return static_cast<int16_t>(static_cast<uint16_t>(x));
+}
+
+}  // namespace
+
+Engine::Engine(rules::Rules& rules, TranspositionTable& table, EngineHost& host)
+    : Clock(host), rules_(rules), table_(table), host_(host) {
+    // Every ply's list has room for the largest list of any kind.
+    moveStack_.assign(
+        static_cast<size_t>(SearchStack::Size + 1) * rules::MaxMoves * rules::MaxMoveBytes, 0);
+    explosionCopies_.resize(SearchStack::Size);
+    RootScore.reserve(rules::MaxMoves);
+    RootLeaf.reserve(rules::MaxMoves);
+    RootOrder.reserve(rules::MaxMoves);
+    RootBound.reserve(rules::MaxMoves);
+}
+
+bool Engine::SideToMoveInCheck(int p) const {
+    return info_[p].InCheck[rules_.Current.SideToMove] != 0;
+}
+
+void Engine::PollMessages() {
+    if (PollCountdown > 0) {
+        --PollCountdown;
+        return;
+    }
+    const uint64_t now = EngineNow();
+    const uint64_t dt = now - lastPoll_;
+    if (!polled_ || dt == 0) {
+        // Capped so that a clock that never moves cannot overflow the interval.
+        PollInterval = std::min<uint32_t>(PollInterval * 2, 1u << 24);
+    } else {
+        // Aim at one poll every 40 ms: the quotient rounded half away from zero.
+        const uint64_t scaled = (static_cast<uint64_t>(PollInterval) * 40 * 2 + dt) / (2 * dt);
+        PollInterval = static_cast<uint32_t>(std::clamp<uint64_t>(scaled, 1, 1u << 24));
+    }
+    polled_ = true;
+    PollCountdown = PollInterval;
+    ElapsedMs = now - StartTime;
+    lastPoll_ = now;
+    host_.ProcessEvents();
+    // Time spent in the event loop is not charged to the search.
+    const uint64_t after = EngineNow();
+    StartTime += after - lastPoll_;
+    lastPoll_ = after;
+}
+
+void Engine::SetLeafValue(int score, uint8_t reason, int endPly) {
+    const int child = Stack.ChildPly;
+    Stack.Alpha[child] = Wrap16(rules_.Opt().Suicide ? -score : score);
+    Stack.Leaf[child] = {static_cast<uint8_t>(endPly), reason};
+    ++LeafCounts[reason];
+}
+
+void Engine::SetDrawValue(uint8_t reason, int endPly) {
+    // The option is the value of a draw for the side to move at the root (odd plies).
+    const int p = Stack.CurrentPly;
+    const bool forRootSide = ((p % 2) == 0) == !rules_.Opt().Suicide;
+    const int child = Stack.ChildPly;
+    Stack.Alpha[child] = Wrap16(forRootSide ? Options.DrawScore : -Options.DrawScore);
+    Stack.Leaf[child] = {static_cast<uint8_t>(endPly), reason};
+    ++LeafCounts[reason];
+}
+
+void Engine::GenerateChild(int p) {
+    rules_.List = stackTop_;
+    rules_.SearchPly = p;  // the falling-stone evaluation reads the ply of the search
+    rules_.GenerateMoves();
+    rules_.SearchPly = 0;
+    const rules::GeneratorState& g = rules_.Gen;
+    Stack.MoveCount[p + 1] = static_cast<uint16_t>(g.GenMoveCount);
+    Stack.StaticValue[p + 1] = g.StaticEval;
+    PlyInfo& info = info_[p + 1];
+    info.InCheck = g.InCheck;
+    info.Sum = g.Sum;
+    info.MaxPriority = g.MaxPriority;
+    info.CaptureFlag = g.CaptureFlag;
+}
+
+bool Engine::ClassifyChild(int p, bool nullMove) {
+    using rules::GameKind;
+    rules::Rules& r = rules_;
+    const GameKind kind = r.Kind();
+    const bool chessLike = kind == GameKind::Chess || kind == GameKind::Shogi;
+    const int child = p + 1;
+    const int childSide = r.Current.SideToMove;
+    const int mover = childSide ^ 1;
+
+    if (!nullMove) {
+        // 1. A position of the game before the search.
+        if (r.RepetitionCount() >= 1) {
+            SetDrawValue(LeafGameRepetition, p);
+            return true;
+        }
+        // 2. A position met before on the search path. The keys kept per ply have the side
+        //    component toggled (the node's flag names the side after its moves), so the
+        //    child's key is compared with the same toggle: the same board with the same side
+        //    to move.
+        if (r.Geo.PieceMoves) {
+            const uint64_t toggled = r.Current.Key() ^ r.Keys.SideKey;
+            const auto key = static_cast<uint32_t>(toggled);
+            const auto lock = static_cast<uint32_t>(toggled >> 32);
+            for (int i = 1; i <= p - 1; ++i) {
+                if (Stack.KeyAtPly[i] == key && Stack.LockAtPly[i] == lock) {
+                    SetDrawValue(LeafSearchRepetition, p);
+                    return true;
+                }
+            }
+        }
+        // 3. The transposition table. Its values are already search values: they are taken
+        //    as they are (no sign change for Suicide games, which the stored values carry).
+        const HashSite site{r.Current.HashKey, r.Current.HashLock, p, r.Current.SideToMove};
+        const HashProbe hit = table_.Probe(site, Stack.RemainingDepth[p]);
+        if (hit.Usable) {
+            Stack.Alpha[child] = hit.Value;
+            Stack.Leaf[child] = {static_cast<uint8_t>(p + 1),
+                                 static_cast<uint8_t>(LeafHashBase - hit.Depth)};
+            Stack.Pv[child][0] = hit.Move;
+            ++LeafCounts[Stack.Leaf[child].Reason];
+            return true;
+        }
+    }
+
+    // 4. The child's moves, static value and check flags. A null move's child is the same
+    //    position with the other side to move: its own moves are generated as for any child,
+    //    and it counts as having no forcing move.
+    GenerateChild(p);
+    PlyInfo& info = info_[child];
+    if (nullMove) info.MaxPriority = 0;
+    const int staticValue = Stack.StaticValue[child];
+
+    if (!nullMove) {
+        // 5. A move that left the mover's own king attacked loses the king.
+        if (chessLike && info.InCheck[mover]) {
+            SetLeafValue(32767 - Half(p), LeafCheckmate, p - 1);
+            return true;
+        }
+        // 6. No moves.
+        if (Stack.MoveCount[child] == 0) {
+            const int lost = -32767 + Half(p + 1);
+            if (kind == GameKind::Gomoku) {
+                SetDrawValue(LeafNoPieceDraw, p);
+            } else if (info.Sum[childSide] == 0) {
+                SetLeafValue(lost, LeafNoPieceWin, p);
+            } else if (info.InCheck[childSide]) {
+                SetLeafValue(lost, LeafCheckmate, p);
+            } else if (chessLike) {
+                SetDrawValue(LeafStalemate, p);
+            } else {
+                SetLeafValue(lost, LeafStalemate, p);
+            }
+            return true;
+        }
+    }
+
+    // 9. Too long without progress.
+    if (info.MaxPriority < 140 && static_cast<int>(r.Current.LongDraw) + 1 >= r.Geo.LongDrawLimit) {
+        SetDrawValue(LeafRepMoves, p);
+        return true;
+    }
+    // 10. Kind-specific limits.
+    int leafValue = staticValue;
+    if (kind == GameKind::Draughts) {
+        if (info.CaptureFlag == 0 && p + 1 >= MaxDepthNow) {
+            SetLeafValue(staticValue, LeafCan, p);
+            return true;
+        }
+    } else if (chessLike && info.Sum[0] < 1150 && info.Sum[1] < 1150 && !r.Opt().Illegal) {
+        const int low = r.InsufficientMaterial(r.Current, info.Sum[childSide], info.Sum[mover]);
+        if (low != 0) {
+            SetDrawValue(LeafLowMaterial, p);
+            leafValue = Stack.Alpha[child];
+            Stack.StaticValue[child] = static_cast<int16_t>(leafValue);
+            if (low == 2) return true;
+        }
+    }
+    // 11. The level's depth limit.
+    if (p >= MaxDepthNow - 1) {
+        SetLeafValue(leafValue, LeafMaxDepth, p);
+        return true;
+    }
+    // 12.
+    Stack.RemainingDepth[child] = Stack.RemainingDepth[p];
+    Stack.MinPriority[child] = 0;
+    const int moves = Stack.MoveCount[child];
+    bool decided = false;
+    [&] {
+        // 13. A single reply costs no depth.
+        if (moves == 1) return;
+        // 14. Lines far beyond the iteration depth end here.
+        if (2 * IterationDepth + 6 <= p) {
+            SetLeafValue(leafValue, LeafLimit, p);
+            decided = true;
+            return;
+        }
+        // 15. A compulsory capture costs no depth.
+        if (r.Opt().MustCapture && info.CaptureFlag != 0) return;
+        // 16. Beyond the horizon only forcing moves are searched, more so the deeper.
+        Stack.MinPriority[child] = QuiescenceThreshold(Stack.RemainingDepth[child]);
+        // 17. Futility: the child cannot raise alpha.
+        const bool childInCheck = chessLike && info.InCheck[childSide];
+        if (Options.FutilityPruning && Stack.RemainingDepth[p] <= 256 && !childInCheck &&
+            -leafValue < Stack.Alpha[p]) {
+            SetLeafValue(leafValue, LeafAlpha, p);
+            decided = true;
+            return;
+        }
+        // 18. One ply less; checks are searched fully.
+        Stack.RemainingDepth[child] -= 256;
+        if (childInCheck) {
+            Stack.MinPriority[child] = 0;
+            return;
+        }
+        if (nullMove) Stack.RemainingDepth[child] -= 512;
+        if (Stack.MinPriority[child] > info.MaxPriority) {
+            SetLeafValue(leafValue, LeafDepth, p);
+            decided = true;
+        }
+    }();
+    if (decided) return true;
+
+    // 19. Selective pruning against the root's value.
+    const int v = Options.Selectivity;
+    if (info.CaptureFlag == 0 && moves > 1 && v != 0 && Stack.RemainingDepth[child] <= v &&
+        (IterationDepth > 1 || Stack.MoveIndex[1] > 0) && std::abs(Stack.Alpha[1]) < MateClass) {
+        const int a = Stack.Alpha[1];
+        const int e = leafValue;
+        const int depth = Stack.RemainingDepth[child];
+        const int centre = a / 2;
+        const int half = std::abs(a / 2);
+        const bool even = p % 2 == 0;
+        const int distance = even ? std::abs(centre + e) : std::abs(centre - e);
+        int margin;
+        if (a >= -e) {
+            margin = even ? 64 * depth + 64 : 256 * depth + 256;
+        } else {
+            margin = even ? 256 * depth + 384 : 256 * depth + 512;
+        }
+        if (distance > half + margin) {
+            SetLeafValue(leafValue, LeafSelectivity, p);
+            return true;
+        }
+    }
+    // 20. The child is searched.
+    return false;
+}
+
+void Engine::SearchChild(int p, int alpha, int beta) {
+    Stack.Alpha[p + 1] = Wrap16(alpha);
+    Stack.Beta[p + 1] = Wrap16(beta);
+    SearchNode();
+}
+
+void Engine::UndoMove(int p, const uint8_t* move) {
+    rules::Rules& r = rules_;
+    if (r.Kind() == rules::GameKind::Explosion) {
+        r.CopyPosition(explosionCopies_[p], r.Current);
+    } else if (move != nullptr) {
+        r.UnmakeMove(move);
+    }
+    r.Current.HashKey = Stack.KeyAtPly[p];
+    r.Current.HashLock = Stack.LockAtPly[p];
+    r.Current.LongDraw = saved_[p].LongDraw;
+    r.Current.EpSquare = saved_[p].EpSquare;
+    r.Current.Castling = saved_[p].Castling;
+}
+
+void Engine::SearchNode() {
+    rules::Rules& r = rules_;
+    const size_t recordSize = static_cast<size_t>(r.Geo.MoveSize);
+
+    // 1. Enter: the flag now names the side to move after this node's moves.
+    r.SwitchSide();
+    const int p = ++Stack.CurrentPly;
+    Stack.ChildPly = p + 1;
+    uint8_t* const listBase = stackTop_;
+    listBase_[p] = listBase;
+    stackTop_ = listBase + Stack.MoveCount[p] * recordSize;
+    // 2.
+    if (p > SelectiveDepth) {
+        SelectiveDepth = p;
+        host_.ReportSelectiveDepth(p);
+    }
+    // 3. The null move comes first where it may be tried.
+    Stack.MoveIndex[p] = (p >= 2 && Options.NullMovePruning && Stack.MoveIndex[p - 1] != -1 &&
+                          !SideToMoveInCheck(p) && Stack.MinPriority[p] == 0)
+                             ? -1
+                             : 0;
+    if (p == 2) host_.ReportRootWindow(Stack.Alpha[2], Stack.Beta[2]);
+    // 4. What every move's undo restores.
+    saved_[p] = {r.Current.LongDraw, r.Current.EpSquare, r.Current.Castling};
+    Stack.KeyAtPly[p] = r.Current.HashKey;
+    Stack.LockAtPly[p] = r.Current.HashLock;
+    if (r.Kind() == rules::GameKind::Explosion) explosionCopies_[p] = r.Current;
+    bestMove_[p] = -1;
+    bool cutoff = false;
+
+    // 5.
+    PollMessages();
+    if (SearchResult == SearchRunning) {
+        // 6. This node's list stays reserved while the null move is tried: the null move's
+        //    child generates its own moves above it (see ClassifyChild).
+        // 7. The move loop.
+        while (Stack.MoveIndex[p] < Stack.MoveCount[p]) {
+            const int index = Stack.MoveIndex[p];
+            int number;
+            if (p == 1) {
+                number = RootOrder[index];
+            } else if (index == -1) {
+                number = NullMoveNumber;
+            } else {
+                number = index;
+            }
+            Stack.MoveNumber[p] = number;
+            const bool nullMove = number == NullMoveNumber;
+            const uint8_t* move = nullMove ? nullptr : listBase + number * recordSize;
+            if (p <= 2) host_.ReportCurrentMove(p, number);
+
+            // The root skips moves already proven lost.
+            if (p == 1 && RootScore[number] != NoScore && RootScore[number] <= -32735 &&
+                RootLeaf[number].Reason != LeafAlpha && RootLeaf[number].Reason != LeafBeta) {
+                ++Stack.MoveIndex[p];
+                continue;
+            }
+            // 7.3
+            if (!nullMove && move[0] < Stack.MinPriority[p]) {
+                ++Stack.MoveIndex[p];
+                continue;
+            }
+            if (HardLimitReached()) {
+                SearchResult = SearchStopAndUse;
+                break;
+            }
+            ++Nodes;
+            Stack.Leaf[p + 1] = {};
+            r.Current.SideToMove ^= 1;
+            r.MakeMove(move);
+            r.Current.SideToMove ^= 1;
+            const bool decided = ClassifyChild(p, nullMove);
+
+            // 7.4 and 7.5: search and back up.
+            if (p == 1) {
+                int windowAlpha = -Infinite, windowBeta = Infinite;
+                if (index + 1 > Options.MultiPV) {
+                    windowAlpha = RootScore[RootOrder[Options.MultiPV - 1]];
+                    windowBeta = windowAlpha + 1;
+                } else {
+                    const uint8_t reason = RootLeaf[number].Reason;
+                    if (reason != LeafNone && reason != LeafAlpha && reason != LeafBeta &&
+                        std::abs(RootScore[number]) < MateClass && RootScore[number] != NoScore) {
+                        windowAlpha = Wrap16(Stack.Alpha[1] - 32);
+                        windowBeta = Wrap16(Stack.Alpha[1] + 32);
+                    }
+                }
+                Stack.Alpha[1] = Wrap16(windowAlpha);
+                Stack.Beta[1] = Wrap16(windowBeta);
+                if (!decided) SearchChild(p, -windowBeta, -windowAlpha);
+                if (SearchResult == SearchRunning) {
+                    BackUpRoot(p, number, -Stack.Alpha[2], windowAlpha, windowBeta, cutoff);
+                    if (!decided && SearchResult == SearchRunning && RootBound[number] != 0) {
+                        // One re-search with the window opened on the failing side.
+                        const int s = -Stack.Alpha[2];
+                        const bool high = RootBound[number] == 1;
+                        GenerateChild(p);
+                        const int a = high ? s : -Infinite;
+                        const int b = high ? Infinite : s - 1;
+                        Stack.Alpha[1] = Wrap16(a);
+                        Stack.Beta[1] = Wrap16(b);
+                        Stack.Leaf[2] = {};
+                        SearchChild(p, -b, -a);
+                        if (SearchResult == SearchRunning) {
+                            RootScore[number] = Wrap16(-Stack.Alpha[2]);
+                            RootBound[number] = 0;
+                            RootLeaf[number] = Stack.Leaf[2];
+                            host_.ReportLine(number, RootScore[number], 0);
+                        }
+                    }
+                    const int s = RootScore[number];
+                    Stack.Alpha[1] = Wrap16(s);
+                    Stack.Beta[1] = Wrap16(s + 1);
+                    Stack.Leaf[1] = Stack.Leaf[2];
+                }
+            } else {
+                if (!decided) {
+                    const int alpha = Stack.Alpha[p], beta = Stack.Beta[p];
+                    if (nullMove) {
+                        SearchChild(p, -beta, -beta + 1);
+                    } else if (!Options.AspirationWindow || bestMove_[p] < 0) {
+                        SearchChild(p, -beta, -alpha);
+                    } else {
+                        SearchChild(p, -alpha - 1, -alpha);
+                        const int s = -Stack.Alpha[p + 1];
+                        if (SearchResult == SearchRunning && alpha < s && s < beta) {
+                            GenerateChild(p);  // the first search left other lists behind
+                            Stack.Leaf[p + 1] = {};
+                            SearchChild(p, -beta, -alpha);
+                        }
+                    }
+                }
+                if (SearchResult == SearchRunning && Stack.Alpha[p + 1] != NoScore) {
+                    const int s = -Stack.Alpha[p + 1];
+                    if (s >= Stack.Beta[p]) {
+                        Stack.Alpha[p] = Stack.Beta[p];
+                        if (bestMove_[p] < 0) {
+                            bestMove_[p] = number;
+                            Stack.Leaf[p] = {1, LeafBeta};
+                        }
+                        cutoff = true;
+                    } else if (!nullMove && (s > Stack.Alpha[p] || index == 0)) {
+                        bestMove_[p] = number;
+                        // Keyed by the position after the move, which is still on the board.
+                        table_.StoreHash(
+                            {r.Current.HashKey, r.Current.HashLock, p, r.Current.SideToMove},
+                            Stack.Leaf[p + 1].Reason, HashEntry::Exact, Stack.RemainingDepth[p],
+                            static_cast<uint16_t>(number), Wrap16(s));
+                        Stack.Alpha[p] = Wrap16(s);
+                        Stack.Leaf[p] = Stack.Leaf[p + 1];
+                        Stack.Pv[p][0] = static_cast<uint16_t>(number);
+                        const int end = std::min<int>(Stack.Leaf[p + 1].EndPly, MaxPly);
+                        for (int i = p + 1; i <= end; ++i)
+                            Stack.Pv[p][i - p] = Stack.Pv[p + 1][i - p - 1];
+                    }
+                }
+            }
+            // 7.6 Undo.
+            UndoMove(p, move);
+            if (SearchResult != SearchRunning || cutoff) break;
+            // 7.7
+            ++Stack.MoveIndex[p];
+        }
+        // 8. The node's own position and value, under the position's own key (the board's
+        //    key carries the toggled side component while the node runs).
+        if (p >= 2 && SearchResult == SearchRunning && !cutoff && bestMove_[p] >= 0) {
+            const uint64_t own = r.Current.Key() ^ r.Keys.SideKey;
+            table_.StoreHash({static_cast<uint32_t>(own), static_cast<uint32_t>(own >> 32), p,
+                              r.Current.SideToMove},
+                             Stack.Leaf[p].Reason, HashEntry::Exact, Stack.RemainingDepth[p],
+                             static_cast<uint16_t>(bestMove_[p]), Stack.Alpha[p]);
+        }
+    }
+    // 9. Exit.
+    if (SearchResult == SearchRunning) {
+        if (p == 2) host_.ReportCurrentMove(2, -1);
+        if (p == 1) {
+            Stack.MoveNumber[1] = -1;
+            Stack.MoveIndex[1] = -1;
+            host_.ReportCurrentMove(1, -1);
+        }
+    }
+    --Stack.CurrentPly;
+    Stack.ChildPly = Stack.CurrentPly + 1;
+    r.SwitchSide();
+    stackTop_ = listBase;
+}
+
+void Engine::BackUpRoot(int p, int move, int score, int windowAlpha, int windowBeta, bool& cutoff) {
+    (void)p;
+    (void)cutoff;
+    // Bound of the result against the window it was searched with.
+    uint8_t bound = 0;
+    if (score <= windowAlpha) bound = 2;
+    if (score >= windowBeta) bound = 1;
+    RootScore[move] = Wrap16(score);
+    RootBound[move] = bound;
+    RootLeaf[move] = Stack.Leaf[2];
+
+    const int index = Stack.MoveIndex[1];
+    if (index >= Options.MultiPV) {
+        const int shown = RootScore[RootOrder[Options.MultiPV - 1]];
+        if (RootOrder[Options.MultiPV - 1] != move && score <= shown) {
+            RootBound[move] = 0;  // not reported, and no re-search
+            return;
+        }
+    }
+    host_.ReportLine(move, score, bound);
+    if (score >= MateClass) MaxDepthNow = std::min(MaxDepthNow, (32766 - score) * 2 - 1);
+    // Move up to just below the last entry whose score is at least this one.
+    if (index > 0) {
+        auto at = std::find(RootOrder.begin(), RootOrder.end(), move);
+        int k = static_cast<int>(at - RootOrder.begin());
+        while (k > 0 && RootScore[RootOrder[k - 1]] < score) {
+            std::swap(RootOrder[k - 1], RootOrder[k]);
+            --k;
+        }
+    }
+}
+
+int Engine::SearchToDepth(int depth) {
+    rules::Rules& r = rules_;
+    uint8_t* const callerList = r.List;
+
+    // The root list at the bottom of the move stack.
+    stackTop_ = moveStack_.data();
+    r.List = stackTop_;
+    r.GenerateMoves();
+    const int rootStatic = r.Gen.StaticEval;
+    r.LegalMoves(true);
+    const int count = r.MoveCount();
+    r.List = callerList;
+
+    SearchResult = SearchRunning;
+    Nodes = 1;
+    SelectiveDepth = 0;
+    LeafCounts.fill(0);
+    IterationDepth = 0;
+    MaxDepthNow = MaxPly;
+    Stack = SearchStack{};
+    PollCountdown = 0;
+    polled_ = false;
+    StartTime = EngineNow();
+    lastPoll_ = StartTime;
+    ElapsedMs = 0;
+    if (count == 0) return -1;
+
+    // Root order: by MovePriority, highest first (lowest first in Suicide games), stable.
+    RootScore.assign(count, NoScore);
+    RootLeaf.assign(count, LeafRecord{});
+    RootBound.assign(count, 0);
+    RootOrder.resize(count);
+    for (int i = 0; i < count; ++i)
+        RootOrder[i] = i;
+    const size_t size = static_cast<size_t>(r.Geo.MoveSize);
+    auto key = [&](int i) {
+        const int priority = moveStack_[i * size];
+        return r.Opt().Suicide ? priority : -priority;
+    };
+    // A stable insertion sort: equal keys keep list order.
+    for (int i = 1; i < count; ++i) {
+        const int moving = RootOrder[i];
+        int k = i;
+        while (k > 0 && key(RootOrder[k - 1]) > key(moving)) {
+            RootOrder[k] = RootOrder[k - 1];
+            --k;
+        }
+        RootOrder[k] = moving;
+    }
+
+    Stack.Alpha[1] = -Infinite;
+    Stack.Beta[1] = Infinite;
+    while (SearchResult == SearchRunning && IterationDepth < depth && IterationDepth < MaxPly &&
+           IterationDepth + 1 < MaxDepthNow) {
+        Stack.RemainingDepth[1] = IterationDepth * 256;
+        ++IterationDepth;
+        Stack.MinPriority[1] = 0;
+        Stack.StaticValue[1] = static_cast<int16_t>(rootStatic);
+        Stack.MoveCount[1] = static_cast<uint16_t>(count);
+        Stack.Leaf[1] = {};
+        stackTop_ = moveStack_.data();
+        SearchNode();
+        Stack.MoveNumber[1] = -1;
+        ElapsedMs = EngineNow() - StartTime;
+    }
+    r.List = callerList;
+    return RootOrder[0];
+}
+
+}  // namespace tvx::engine

@@ -1,0 +1,185 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/engineclock.h"
+#include "engine/host.h"
+#include "engine/ttable.h"
+#include "rules/rules.h"
+
+namespace tvx::engine {
+
+// Plies of the search stack; ply 1 is the root.
+inline constexpr int MaxPly = 65;
+
+// Scores inside the search are from the side to move's point of view.
+inline constexpr int NoScore = -32768;
+inline constexpr int Infinite = 32767;
+inline constexpr int MateClass = 32734;  // magnitudes from here on are won or lost games
+
+// Why a line ended. The value is stored with lines and in analysis files.
+inline constexpr uint8_t LeafNone = 0;
+inline constexpr uint8_t LeafCan = 1;
+inline constexpr uint8_t LeafAlpha = 2;
+inline constexpr uint8_t LeafBeta = 3;
+inline constexpr uint8_t LeafLimit = 4;
+inline constexpr uint8_t LeafCalm = 5;
+inline constexpr uint8_t LeafDepth = 6;
+inline constexpr uint8_t LeafSelectivity = 7;
+inline constexpr uint8_t LeafGameRepetition = 8;
+inline constexpr uint8_t LeafSearchRepetition = 9;
+inline constexpr uint8_t LeafMaxDepth = 10;
+inline constexpr uint8_t LeafCheckmate = 11;
+inline constexpr uint8_t LeafNoPieceWin = 12;
+inline constexpr uint8_t LeafNoPieceDraw = 13;
+inline constexpr uint8_t LeafLowMaterial = 14;
+inline constexpr uint8_t LeafStalemate = 15;
+inline constexpr uint8_t LeafRepMoves = 16;
+// 128..255: the value came from the transposition table; the code is 255 - stored depth.
+inline constexpr uint8_t LeafHashBase = 255;
+
+// The search result state: how a running search is to end. Commands handled while the search
+// polls the event loop set it.
+inline constexpr uint8_t SearchRunning = 0;
+inline constexpr uint8_t SearchAbort = 1;
+inline constexpr uint8_t SearchRestart = 2;
+inline constexpr uint8_t SearchStopAndUse = 3;
+inline constexpr uint8_t SearchDecided = 4;
+inline constexpr uint8_t SearchMoveWaits = 5;
+
+inline constexpr uint16_t NullMoveNumber = 65535;
+
+// The lowest MovePriority searched at a ply whose remaining depth (1/256 ply) is at or beyond
+// the horizon: 130 at the horizon, 4 more per further ply, at most 255; 0 before the horizon.
+inline uint8_t QuiescenceThreshold(int remainingDepth) {
+    if (remainingDepth > 0) return 0;
+    const int t = 130 - remainingDepth / 64;
+    return static_cast<uint8_t>(t > 255 ? 255 : t);
+}
+
+struct LeafRecord {
+    uint8_t EndPly = 0;
+    uint8_t Reason = LeafNone;
+};
+
+// The engine options the search reads.
+struct SearchOptions {
+    bool AspirationWindow = false;
+    bool FutilityPruning = false;
+    bool NullMovePruning = false;
+    int Selectivity = 0;  // 0 = off; a bound in 1/256 ply
+    int DrawScore = 0;    // value of a draw for the side to move at the root
+    int MultiPV = 1;
+};
+
+// The per-ply arrays of the search, indexed by ply 1..MaxPly (index MaxPly + 1 is the child
+// of the deepest node).
+struct SearchStack {
+    static constexpr int Size = MaxPly + 2;
+    int CurrentPly = 0;
+    int ChildPly = 1;
+    std::array<uint16_t, Size> MoveCount{};
+    std::array<int32_t, Size> MoveIndex{};
+    std::array<int32_t, Size> MoveNumber{};
+    std::array<uint32_t, Size> KeyAtPly{};
+    std::array<uint32_t, Size> LockAtPly{};
+    std::array<int16_t, Size> Alpha{};
+    std::array<int16_t, Size> Beta{};
+    std::array<int16_t, Size> StaticValue{};
+    std::array<int32_t, Size> RemainingDepth{};
+    std::array<uint8_t, Size> MinPriority{};
+    std::array<LeafRecord, Size> Leaf{};
+    std::array<std::array<uint16_t, MaxPly + 1>, Size> Pv{};
+};
+
+// The engine: searches the current position of a rules object. One engine works on one rules
+// object and one transposition table and talks to the outside only through its host. Every
+// buffer is allocated when the engine is made; a search allocates nothing.
+class Engine {
+  public:
+    Engine(rules::Rules& rules, TranspositionTable& table, EngineHost& host);
+
+    // A fixed-depth search of the current position, iteration by iteration from depth 1:
+    // every root move is searched, the best one ends first in RootOrder. Returns the best
+    // root move number, or -1 when the position has no moves.
+    int SearchToDepth(int depth);
+
+    // Stops a running search: set from commands handled inside the event loop.
+    void RequestStop(uint8_t result) { SearchResult = result; }
+
+    // The message-pump poll: processes events about every 40 ms of search time.
+    void PollMessages();
+    uint64_t EngineNow() { return Clock.EngineNow(); }
+
+    SearchOptions Options;
+    SearchStack Stack;
+    uint8_t SearchResult = SearchRunning;
+    uint64_t Nodes = 0;
+    // The hard limit of the level in nodes (0: none); reached, the search stops and uses the
+    // best move so far.
+    uint64_t NodeLimit = 0;
+    int SelectiveDepth = 0;
+    // How many children each leaf rule decided in the last search (index: the leaf reason).
+    std::array<uint64_t, 256> LeafCounts{};
+    int IterationDepth = 0;
+    int MaxDepthNow = MaxPly;
+
+    // Root move bookkeeping, indexed by root move number.
+    std::vector<int16_t> RootScore;
+    std::vector<LeafRecord> RootLeaf;
+    std::vector<int32_t> RootOrder;
+    std::vector<uint8_t> RootBound;  // 0 exact, 1 at least, 2 at most
+
+    EngineClock Clock;
+    uint64_t StartTime = 0;
+    uint64_t ElapsedMs = 0;
+    uint32_t PollInterval = 1;
+    uint32_t PollCountdown = 0;
+
+  private:
+    // Per-ply facts of the position at a ply that the tests of the child read.
+    struct PlyInfo {
+        std::array<uint8_t, 2> InCheck{};
+        std::array<int, 2> Sum{};
+        uint8_t MaxPriority = 0;
+        uint8_t CaptureFlag = 0;
+    };
+    // What a node restores after each move.
+    struct Saved {
+        uint32_t LongDraw = 0;
+        uint8_t EpSquare = 0;
+        std::array<uint8_t, 4> Castling{};
+    };
+
+    void SearchNode();
+    // Decides the child made by the current move of ply p before any recursion; returns true
+    // when the child's value is set.
+    bool ClassifyChild(int p, bool nullMove);
+    void SetLeafValue(int score, uint8_t reason, int endPly);
+    void SetDrawValue(uint8_t reason, int endPly);
+    // Generates the moves of the position reached at ply p + 1 above the stack top.
+    void GenerateChild(int p);
+    void SearchChild(int p, int alpha, int beta);
+    bool HardLimitReached() const { return NodeLimit != 0 && Nodes >= NodeLimit; }
+    void BackUpRoot(int p, int move, int score, int windowAlpha, int windowBeta, bool& cutoff);
+    void UndoMove(int p, const uint8_t* move);
+    bool SideToMoveInCheck(int p) const;
+
+    rules::Rules& rules_;
+    TranspositionTable& table_;
+    EngineHost& host_;
+
+    std::vector<uint8_t> moveStack_;  // the lists of every ply
+    uint8_t* stackTop_ = nullptr;
+    std::array<uint8_t*, SearchStack::Size> listBase_{};
+    std::array<PlyInfo, SearchStack::Size> info_{};
+    std::array<Saved, SearchStack::Size> saved_{};
+    std::array<int32_t, SearchStack::Size> bestMove_{};
+    std::vector<rules::Position> explosionCopies_;  // Explosion has no unmake
+    uint64_t lastPoll_ = 0;
+    bool polled_ = false;
+};
+
+}  // namespace tvx::engine

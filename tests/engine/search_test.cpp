@@ -1,0 +1,346 @@
+#include "engine/search.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "rules/notation.h"
+#include "rules/positiontext.h"
+
+// Counts heap allocations while a test asks for it: the search must make none.
+namespace {
+std::atomic<bool> countAllocations{false};
+std::atomic<uint64_t> allocations{0};
+}  // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    if (countAllocations) ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace tvx::engine {
+namespace {
+
+using rules::GameKind;
+using rules::Position;
+using rules::Rules;
+
+// A host with a clock the test sets and an event loop the test scripts.
+struct FakeHost : EngineHost {
+    uint64_t Tick = 1000;
+    int Events = 0;
+    std::vector<std::string> StatusLines;
+    std::function<void()> OnEvents;
+
+    uint64_t TickMs() override { return Tick; }
+    void ProcessEvents() override {
+        ++Events;
+        if (OnEvents) OnEvents();
+    }
+    void Status(std::string_view text) override { StatusLines.emplace_back(text); }
+};
+
+struct Fixture {
+    std::unique_ptr<Rules> R = std::make_unique<Rules>();
+    FakeHost Host;
+    TranspositionTable Table{nullptr, [] { return uint64_t{1} << 30; }};
+    std::unique_ptr<Engine> E;
+
+    explicit Fixture(const std::string& fen, GameKind kind = GameKind::Chess, int slot = 0) {
+        rules::TGameOpt opt = rules::Preset(kind, slot);
+        if (fen.empty()) {
+            R->SetupGame(kind, opt);
+        } else {
+            size_t pos = 0;
+            std::string messages;
+            rules::TextToPosition(*R, kind, opt, fen, pos, messages);
+            EXPECT_EQ(messages, "") << fen;
+        }
+        R->ResetRepetitions(R->Current);
+        Table.UpdateHashMemoryLimit();
+        Table.AllocateHash(1 << 16);
+        E = std::make_unique<Engine>(*R, Table, Host);
+        E->Clock.Reset();
+    }
+
+    // The text of a root move, written for the root position.
+    std::string Text(int move) {
+        uint8_t* list = R->List;
+        R->GenerateMoves();
+        R->LegalMoves(false);
+        const std::string text =
+            rules::MoveToText(*R, R->MoveAt(move), false, rules::NotationSettings{});
+        R->List = list;
+        return text;
+    }
+    int Find(const std::string& text) {
+        R->GenerateMoves();
+        R->LegalMoves(false);
+        for (int i = 0; i < R->MoveCount(); ++i) {
+            if (rules::MoveToText(*R, R->MoveAt(i), false, rules::NotationSettings{}) == text) {
+                return i;
+            }
+        }
+        return -1;
+    }
+};
+
+// Brute force: can the side to move force mate within n of its own moves?
+bool ForcesMate(Rules& r, int n, std::vector<std::vector<uint8_t>>& lists, int ply = 0) {
+    auto legal = [&](int at) {
+        r.List = lists[at].data();
+        r.GenerateMoves();
+        r.LegalMoves(false);
+        return r.MoveCount();
+    };
+    const int count = legal(ply);
+    for (int i = 0; i < count; ++i) {
+        const Position saved = r.Current;
+        r.MakeMove(lists[ply].data() + i * sizeof(rules::PieceMove));
+        r.SwitchSide();
+        const int replies = legal(ply + 1);
+        bool mates = replies == 0 && r.Gen.InCheck[r.Current.SideToMove];
+        if (replies > 0 && n > 1) {
+            mates = true;
+            for (int j = 0; j < replies && mates; ++j) {
+                const Position before = r.Current;
+                r.MakeMove(lists[ply + 1].data() + j * sizeof(rules::PieceMove));
+                r.SwitchSide();
+                mates = ForcesMate(r, n - 1, lists, ply + 2);
+                r.CopyPosition(before, r.Current);
+                legal(ply + 1);
+            }
+        }
+        r.CopyPosition(saved, r.Current);
+        legal(ply);
+        if (mates) return true;
+    }
+    return false;
+}
+
+TEST(Search, FindsMatesWithTheirScores) {
+    struct Case {
+        const char* fen;
+        int mateIn;
+    };
+    for (const Case& c :
+         {Case{"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1}, Case{"7k/8/5K2/8/8/8/8/R7 w - - 0 1", 2},
+          Case{"k7/8/8/8/8/8/2R5/4K2R w - - 0 1", 3}}) {
+        Fixture f(c.fen);
+        const Position root = f.R->Current;
+        const int best = f.E->SearchToDepth(2 * c.mateIn);
+        ASSERT_GE(best, 0) << c.fen;
+        EXPECT_EQ(f.E->RootScore[best], 32767 - c.mateIn) << c.fen;
+        // The search leaves the position, key and lock as it found them.
+        EXPECT_TRUE(f.R->PositionsEqual(f.R->Current, root)) << c.fen;
+
+        // The chosen move really mates in time: every reply is mated within n - 1 moves.
+        std::vector<std::vector<uint8_t>> lists(
+            2 * c.mateIn + 2, std::vector<uint8_t>(rules::MaxMoves * rules::MaxMoveBytes));
+        f.R->List = lists[0].data();
+        f.R->GenerateMoves();
+        f.R->LegalMoves(false);
+        f.R->MakeMove(lists[0].data() + best * sizeof(rules::PieceMove));
+        f.R->SwitchSide();
+        f.R->List = lists[1].data();
+        f.R->GenerateMoves();
+        f.R->LegalMoves(false);
+        const int replies = f.R->MoveCount();
+        if (c.mateIn == 1) {
+            EXPECT_EQ(replies, 0);
+        } else {
+            std::vector<uint8_t> replyList(lists[1]);
+            for (int j = 0; j < replies; ++j) {
+                const Position before = f.R->Current;
+                f.R->MakeMove(replyList.data() + j * sizeof(rules::PieceMove));
+                f.R->SwitchSide();
+                EXPECT_TRUE(ForcesMate(*f.R, c.mateIn - 1, lists, 2)) << c.fen << " reply " << j;
+                f.R->CopyPosition(before, f.R->Current);
+            }
+        }
+    }
+}
+
+TEST(Search, StalemateIsTheDrawValue) {
+    Fixture f("k7/2Q5/2K5/8/8/8/8/8 w - - 0 1");
+    f.E->Options.DrawScore = 7;
+    const int stalemate = f.Find("Qb6");
+    ASSERT_GE(stalemate, 0);
+    const int best = f.E->SearchToDepth(2);
+    EXPECT_EQ(f.Text(best), "Qb7");
+    EXPECT_EQ(f.E->RootScore[best], 32766);
+    EXPECT_EQ(f.E->RootScore[stalemate], 7);  // a draw, seen from the side at the root
+    EXPECT_EQ(f.E->RootLeaf[stalemate].Reason, LeafStalemate);
+}
+
+TEST(Search, IllegalMovesAreRefutedAndNeverChosen) {
+    // After Ra8+ Black's pawn moves leave the king attacked: they are refuted by the king's
+    // capture, and Black answers Kh7, so the check is no mate.
+    Fixture f("6k1/5pp1/8/8/8/8/8/R5K1 w - - 0 1");
+    const int check = f.Find("Ra8");
+    ASSERT_GE(check, 0);
+    f.E->SearchToDepth(2);
+    EXPECT_GT(f.E->LeafCounts[LeafCheckmate], 0u);
+    EXPECT_LT(std::abs(f.E->RootScore[check]), MateClass);
+    for (int i = 0; i < static_cast<int>(f.E->RootScore.size()); ++i) {
+        EXPECT_LT(std::abs(f.E->RootScore[i]), MateClass) << f.Text(i);
+    }
+}
+
+TEST(Search, RepetitionsAreDraws) {
+    // A position of the game history: the one after 1.Nf3.
+    Fixture f("");
+    f.E->Options.DrawScore = -5;
+    const int knight = f.Find("Nf3");
+    ASSERT_GE(knight, 0);
+    const Position root = f.R->Current;
+    f.R->MakeMove(f.R->MoveAt(knight));
+    f.R->SwitchSide();
+    f.R->RecordRepetition(f.R->Current);
+    f.R->CopyPosition(root, f.R->Current);
+    f.E->SearchToDepth(2);
+    EXPECT_EQ(f.E->RootLeaf[knight].Reason, LeafGameRepetition);
+    EXPECT_EQ(f.E->RootScore[knight], -5);
+
+    // Knights and kings that can only shuffle: the search meets its own positions again (the
+    // game history is left empty so that the root does not count as a game repetition).
+    Fixture knights("n6k/8/8/8/8/8/8/N6K w - - 0 1");
+    knights.R->Repetitions.Clear();
+    knights.E->SearchToDepth(6);
+    EXPECT_GT(knights.E->LeafCounts[LeafSearchRepetition], 0u);
+}
+
+TEST(Search, ASingleReplyKeepsTheRemainingDepth) {
+    // At depth 1 every child is at the horizon. After Bd4 Black has one move only, Kb8, which
+    // is searched at the same remaining depth, so the line reaches ply 2; after Ka5 Black has
+    // three and the line ends at ply 1 for lack of forcing moves.
+    Fixture f("k7/7p/1K5P/8/8/8/8/6B1 w - - 0 1");
+    const int single = f.Find("Bd4");
+    const int several = f.Find("Ka5");
+    ASSERT_GE(single, 0);
+    ASSERT_GE(several, 0);
+    f.E->SearchToDepth(1);
+    EXPECT_EQ(f.E->RootLeaf[single].EndPly, 2);
+    EXPECT_EQ(f.E->RootLeaf[several].EndPly, 1);
+    EXPECT_EQ(f.E->RootLeaf[several].Reason, LeafDepth);
+}
+
+TEST(Search, SuicideGamesReverseLeafAndDrawValues) {
+    // Give-away chess: taking the last black piece leaves Black without material, which is
+    // Black's goal: the capture is a loss for White.
+    Fixture last("8/8/8/8/8/8/1p6/K7 w - - 0 1", GameKind::Chess, 1);
+    const int capture = last.Find("Kxb2");
+    ASSERT_GE(capture, 0);
+    last.E->SearchToDepth(1);
+    EXPECT_EQ(last.E->RootScore[capture], -32766);
+    EXPECT_EQ(last.E->RootLeaf[capture].Reason, LeafNoPieceWin);
+
+    // A draw at the root's children is the draw score for the side at the root, reversed.
+    for (const int slot : {0, 1}) {
+        Fixture f("", GameKind::Chess, slot);
+        f.E->Options.DrawScore = 9;
+        const int knight = f.Find("Nf3");
+        const Position root = f.R->Current;
+        f.R->MakeMove(f.R->MoveAt(knight));
+        f.R->SwitchSide();
+        f.R->RecordRepetition(f.R->Current);
+        f.R->CopyPosition(root, f.R->Current);
+        f.E->SearchToDepth(1);
+        EXPECT_EQ(f.E->RootScore[knight], slot == 1 ? -9 : 9) << slot;
+    }
+}
+
+TEST(Search, QuiescenceThresholds) {
+    struct Case {
+        int depth, threshold;
+    };
+    for (const Case& c : {Case{256, 0}, Case{1, 0}, Case{0, 130}, Case{-256, 134}, Case{-512, 138},
+                          Case{-256 * 31, 254}, Case{-256 * 32, 255}, Case{-256 * 60, 255}}) {
+        EXPECT_EQ(QuiescenceThreshold(c.depth), c.threshold) << c.depth;
+    }
+}
+
+TEST(Search, StopDuringTheEventLoopEndsTheSearchWithThePositionRestored) {
+    Fixture f("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    const Position root = f.R->Current;
+    int calls = 0;
+    uint64_t nodesAtStop = 0;
+    f.Host.OnEvents = [&] {
+        f.Host.Tick += 5;
+        if (++calls == 6) {
+            f.E->RequestStop(SearchStopAndUse);
+            nodesAtStop = f.E->Nodes;
+        }
+    };
+    f.E->SearchToDepth(8);
+    EXPECT_EQ(f.E->SearchResult, SearchStopAndUse);
+    EXPECT_EQ(f.E->Nodes, nodesAtStop);  // not one move more after the stop
+    EXPECT_TRUE(f.R->PositionsEqual(f.R->Current, root));
+    EXPECT_EQ(f.R->ConsistencyProblem(f.R->Current), "");
+    EXPECT_EQ(f.E->Stack.CurrentPly, 0);
+}
+
+TEST(Search, PollIntervalAdaptsToTheClockAndLagIsNotCharged) {
+    Fixture f("");
+    Engine& e = *f.E;
+    // A clock that does not move doubles the interval at every poll that reaches the loop.
+    for (int polls = 0; polls < 5;) {
+        const int before = f.Host.Events;
+        e.PollMessages();
+        polls += f.Host.Events - before;
+    }
+    EXPECT_EQ(e.PollInterval, 32u);
+    // 200 ms until the next poll: the interval shrinks to aim at 40 ms (32 * 40 / 200 = 6.4).
+    f.Host.Tick += 200;
+    const int before = f.Host.Events;
+    while (f.Host.Events == before)
+        e.PollMessages();
+    EXPECT_EQ(e.PollInterval, 6u);
+
+    // A jump of more than two seconds is not charged.
+    const uint64_t now = e.EngineNow();
+    f.Host.Tick += 2500;
+    EXPECT_EQ(e.EngineNow(), now);
+    ASSERT_FALSE(f.Host.StatusLines.empty());
+    EXPECT_EQ(f.Host.StatusLines.back(), "Lag 2.500 s");
+    f.Host.Tick += 30;
+    EXPECT_EQ(e.EngineNow(), now + 30);
+}
+
+TEST(Search, AllocatesNothingWhileItRuns) {
+    Fixture f("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    allocations = 0;
+    countAllocations = true;
+    f.E->SearchToDepth(4);
+    countAllocations = false;
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_GT(f.E->Nodes, 1000u);
+}
+
+}  // namespace
+}  // namespace tvx::engine
