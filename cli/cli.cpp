@@ -25,6 +25,11 @@ constexpr const char* Usage =
     "  moves   the legal moves of a position with their text, MovePriority and check mark,\n"
     "          the static score and the game-end state\n"
     "          --fen TEXT or the game options of setup\n"
+    "  analyse searches a position and prints each line found (depth/selective depth,\n"
+    "          score, time, nodes, moves, reason), then the best move, nodes, time, nps\n"
+    "          --fen TEXT or the game options of setup; limits: --level TEXT (a level's\n"
+    "          short form, e.g. \"depth 6\", \"*60\", \"40/7200:3600\"), --depth N,\n"
+    "          --movetime MS, --nodes N (default: depth 6); --multipv N; --hash MB (16)\n"
     "  fen     reads a position text and writes it back\n"
     "          --fen TEXT       the position text\n"
     "          --kind NAME      the game kind the text is read as (default Chess); the\n"
@@ -46,6 +51,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (command == "fen") return FenCommand(options, out);
         if (command == "perft") return PerftCommand(options, out);
         if (command == "moves") return MovesCommand(options, out);
+        if (command == "analyse") return AnalyseCommand(options, out);
         if (command == "help" || command == "--help" || command == "-h") {
             out << Usage;
             return ExitOk;

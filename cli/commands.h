@@ -14,5 +14,7 @@ int FenCommand(OptionReader& options, std::ostream& out);
 int PerftCommand(OptionReader& options, std::ostream& out);
 // tavlix-cli moves: the legal moves of a position, its static score and its game-end state.
 int MovesCommand(OptionReader& options, std::ostream& out);
+// tavlix-cli analyse: searches a position and prints every line the search reports.
+int AnalyseCommand(OptionReader& options, std::ostream& out);
 
 }  // namespace tvx::cli

@@ -32,6 +32,7 @@ Engine::Engine(rules::Rules& rules, TranspositionTable& table, EngineHost& host)
     RootLeaf.reserve(rules::MaxMoves);
     RootOrder.reserve(rules::MaxMoves);
     RootBound.reserve(rules::MaxMoves);
+    RootDepth.reserve(rules::MaxMoves);
 }
 
 bool Engine::SideToMoveInCheck(int p) const {
@@ -337,7 +338,8 @@ void Engine::SearchNode() {
 
             // The root skips moves already proven lost.
             if (p == 1 && RootScore[number] != NoScore && RootScore[number] <= -32735 &&
-                RootLeaf[number].Reason != LeafAlpha && RootLeaf[number].Reason != LeafBeta) {
+                MateMode != 2 && RootLeaf[number].Reason != LeafAlpha &&
+                RootLeaf[number].Reason != LeafBeta) {
                 ++Stack.MoveIndex[p];
                 continue;
             }
@@ -359,46 +361,7 @@ void Engine::SearchNode() {
 
             // 7.4 and 7.5: search and back up.
             if (p == 1) {
-                int windowAlpha = -Infinite, windowBeta = Infinite;
-                if (index + 1 > Options.MultiPV) {
-                    windowAlpha = RootScore[RootOrder[Options.MultiPV - 1]];
-                    windowBeta = windowAlpha + 1;
-                } else {
-                    const uint8_t reason = RootLeaf[number].Reason;
-                    if (reason != LeafNone && reason != LeafAlpha && reason != LeafBeta &&
-                        std::abs(RootScore[number]) < MateClass && RootScore[number] != NoScore) {
-                        windowAlpha = Wrap16(Stack.Alpha[1] - 32);
-                        windowBeta = Wrap16(Stack.Alpha[1] + 32);
-                    }
-                }
-                Stack.Alpha[1] = Wrap16(windowAlpha);
-                Stack.Beta[1] = Wrap16(windowBeta);
-                if (!decided) SearchChild(p, -windowBeta, -windowAlpha);
-                if (SearchResult == SearchRunning) {
-                    BackUpRoot(p, number, -Stack.Alpha[2], windowAlpha, windowBeta, cutoff);
-                    if (!decided && SearchResult == SearchRunning && RootBound[number] != 0) {
-                        // One re-search with the window opened on the failing side.
-                        const int s = -Stack.Alpha[2];
-                        const bool high = RootBound[number] == 1;
-                        GenerateChild(p);
-                        const int a = high ? s : -Infinite;
-                        const int b = high ? Infinite : s - 1;
-                        Stack.Alpha[1] = Wrap16(a);
-                        Stack.Beta[1] = Wrap16(b);
-                        Stack.Leaf[2] = {};
-                        SearchChild(p, -b, -a);
-                        if (SearchResult == SearchRunning) {
-                            RootScore[number] = Wrap16(-Stack.Alpha[2]);
-                            RootBound[number] = 0;
-                            RootLeaf[number] = Stack.Leaf[2];
-                            host_.ReportLine(number, RootScore[number], 0);
-                        }
-                    }
-                    const int s = RootScore[number];
-                    Stack.Alpha[1] = Wrap16(s);
-                    Stack.Beta[1] = Wrap16(s + 1);
-                    Stack.Leaf[1] = Stack.Leaf[2];
-                }
+                SearchRootMove(number, decided);
             } else {
                 if (!decided) {
                     const int alpha = Stack.Alpha[p], beta = Stack.Beta[p];
@@ -447,12 +410,12 @@ void Engine::SearchNode() {
             // 7.7
             ++Stack.MoveIndex[p];
         }
-        // 8. The node's own position and value, under the position's own key (the board's
-        //    key carries the toggled side component while the node runs).
+        // 8. The node's best move and value, under the key the position has inside the node
+        //    (its side component toggled). The entry the parent stored for the move that led
+        //    here uses the position's own key, so both survive: lines are rebuilt by following
+        //    the nodes' entries.
         if (p >= 2 && SearchResult == SearchRunning && !cutoff && bestMove_[p] >= 0) {
-            const uint64_t own = r.Current.Key() ^ r.Keys.SideKey;
-            table_.StoreHash({static_cast<uint32_t>(own), static_cast<uint32_t>(own >> 32), p,
-                              r.Current.SideToMove},
+            table_.StoreHash({r.Current.HashKey, r.Current.HashLock, p, r.Current.SideToMove},
                              Stack.Leaf[p].Reason, HashEntry::Exact, Stack.RemainingDepth[p],
                              static_cast<uint16_t>(bestMove_[p]), Stack.Alpha[p]);
         }
@@ -472,42 +435,137 @@ void Engine::SearchNode() {
     stackTop_ = listBase;
 }
 
-void Engine::BackUpRoot(int p, int move, int score, int windowAlpha, int windowBeta, bool& cutoff) {
-    (void)p;
-    (void)cutoff;
-    // Bound of the result against the window it was searched with.
-    uint8_t bound = 0;
-    if (score <= windowAlpha) bound = 2;
-    if (score >= windowBeta) bound = 1;
-    RootScore[move] = Wrap16(score);
-    RootBound[move] = bound;
-    RootLeaf[move] = Stack.Leaf[2];
-
+// One root move after it was made and classified: its window, its search, the bound of the
+// result, the report, the move-up in the root order and the single re-search after a fail.
+void Engine::SearchRootMove(int move, bool decided) {
     const int index = Stack.MoveIndex[1];
-    if (index >= Options.MultiPV) {
-        const int shown = RootScore[RootOrder[Options.MultiPV - 1]];
-        if (RootOrder[Options.MultiPV - 1] != move && score <= shown) {
-            RootBound[move] = 0;  // not reported, and no re-search
+    const int multiPV = std::max(1, Options.MultiPV);
+    // 2. The window.
+    MateMode = 0;
+    MaxDepthNow = MaxDepthCfg;
+    int windowAlpha = -Infinite, windowBeta = Infinite;
+    if (index + 1 > multiPV) {
+        // Is this move better than the last one shown?
+        windowAlpha = RootScore[RootOrder[multiPV - 1]];
+        windowBeta = windowAlpha + 1;
+    } else {
+        const uint8_t reason = RootLeaf[move].Reason;
+        const int known = RootScore[move];
+        if (reason != LeafNone && reason != LeafAlpha && reason != LeafBeta) {
+            if (known <= -MateClass) {
+                // Look for a longer resistance.
+                MaxDepthNow = (known + 32766) * 2 - 3;
+                MateMode = 2;
+                windowAlpha = known + 1;
+            } else if (known >= MateClass) {
+                // Look for a faster mate.
+                MaxDepthNow = (32766 - known) * 2 - 3;
+                MateMode = 1;
+                windowAlpha = known + 1;
+            } else {
+                // Aspiration around the current root value, in 16-bit arithmetic.
+                windowAlpha = Wrap16(Stack.Alpha[1] - 32);
+                windowBeta = Wrap16(Stack.Alpha[1] + 32);
+            }
+        }
+    }
+    Stack.Alpha[1] = Wrap16(windowAlpha);
+    Stack.Beta[1] = Wrap16(windowBeta);
+    if (!decided) SearchChild(1, -Stack.Beta[1], -Stack.Alpha[1]);
+    if (SearchResult != SearchRunning) return;
+
+    bool research = false;
+    for (;;) {
+        const int s = -Stack.Alpha[2];
+        // 3. The bound of the result.
+        uint8_t bound = 0;
+        if (!research) {
+            if (s <= Stack.Alpha[1]) bound = 2;
+            if (s >= Stack.Beta[1]) bound = 1;
+        }
+        // 4.
+        RootScore[move] = Wrap16(s);
+        RootBound[move] = bound;
+        RootDepth[move] = static_cast<uint8_t>(IterationDepth);
+        RootLeaf[move] = Stack.Leaf[2];
+        // 5. Moves beyond the lines shown are reported only when they beat the last one.
+        const bool shown = research || index < multiPV ||
+                           (s > RootScore[RootOrder[multiPV - 1]] &&
+                            !(MateMode != 0 && std::abs(Stack.Alpha[2]) <= MateClass));
+        if (!shown) break;
+        // 6. Report; a winning mate limits the depth; move up in the order.
+        host_.ReportLine(move, s, bound);
+        if (s >= MateClass) {
+            MateMode = 1;
+            MaxDepthNow = (32766 - s) * 2 - 1;
+        }
+        if (!research && index > 0) {
+            int k = static_cast<int>(std::find(RootOrder.begin(), RootOrder.end(), move) -
+                                     RootOrder.begin());
+            while (k > 0 && RootScore[RootOrder[k - 1]] < s) {
+                std::swap(RootOrder[k - 1], RootOrder[k]);
+                --k;
+            }
+        }
+        // 7. Stop after a root move beyond the depth limit.
+        if (IterationDepth > MaxDepthNow) {
+            StopReason = StopLevel;
+            SearchResult = SearchStopAndUse;
             return;
         }
+        // 8. One re-search with the window opened on the failing side.
+        if (decided || bound == 0 || research) break;
+        GenerateChild(1);
+        const int a = bound == 1 ? s : -Infinite;
+        const int b = bound == 1 ? Infinite : s - 1;
+        Stack.Alpha[1] = Wrap16(a);
+        Stack.Beta[1] = Wrap16(b);
+        Stack.Leaf[2] = {};
+        SearchChild(1, -b, -a);
+        if (SearchResult != SearchRunning) return;
+        research = true;
     }
-    host_.ReportLine(move, score, bound);
-    if (score >= MateClass) MaxDepthNow = std::min(MaxDepthNow, (32766 - score) * 2 - 1);
-    // Move up to just below the last entry whose score is at least this one.
-    if (index > 0) {
-        auto at = std::find(RootOrder.begin(), RootOrder.end(), move);
-        int k = static_cast<int>(at - RootOrder.begin());
-        while (k > 0 && RootScore[RootOrder[k - 1]] < score) {
-            std::swap(RootOrder[k - 1], RootOrder[k]);
-            --k;
-        }
+    // 9. The window for the next root move.
+    const int s = RootScore[move];
+    if (index + 1 >= multiPV) {
+        Stack.Alpha[1] = Wrap16(s);
+        Stack.Beta[1] = Wrap16(s + 1);
+    } else {
+        Stack.Alpha[1] = -Infinite;
+        Stack.Beta[1] = Infinite;
     }
+    Stack.Leaf[1] = Stack.Leaf[2];
 }
 
-int Engine::SearchToDepth(int depth) {
+bool Engine::StopBeforeIteration() {
+    StopReason = StopNone;
+    if (IterationDepth >= MaxPly) {
+        StopReason = StopMaxDepth;
+    } else if (IterationDepth + 1 >= MaxDepthNow) {
+        StopReason = StopMaxDepth;
+    } else if (IterationDepth > SelectiveDepth && !table_.Enabled()) {
+        // The last iteration reached no deeper: another one would change nothing.
+        StopReason = StopNoIncrement;
+    } else if (Limits.Depth > 0 && Limits.Depth <= IterationDepth) {
+        StopReason = StopLevel;
+    } else if (Limits.MoveTimeMs > 0 && ElapsedMs >= Limits.MoveTimeMs) {
+        StopReason = StopLevel;
+    }
+    if (HardLimitReached()) StopReason = StopLevel;
+    return StopReason != StopNone;
+}
+
+std::string_view StopReasonText(int reason) {
+    static constexpr std::string_view Texts[] = {"",          "Max Depth", "No Increment",
+                                                 "No Choise", "Level",     "Win"};
+    return reason >= 0 && reason < 6 ? Texts[reason] : "";
+}
+
+int Engine::Analyse(const SearchLimits& limits) {
     rules::Rules& r = rules_;
     uint8_t* const callerList = r.List;
 
+    RootPosition = r.Current;
     // The root list at the bottom of the move stack.
     stackTop_ = moveStack_.data();
     r.List = stackTop_;
@@ -517,12 +575,20 @@ int Engine::SearchToDepth(int depth) {
     const int count = r.MoveCount();
     r.List = callerList;
 
+    Limits = limits;
     SearchResult = SearchRunning;
+    StopReason = StopNone;
+    MateMode = 0;
     Nodes = 1;
     SelectiveDepth = 0;
     LeafCounts.fill(0);
     IterationDepth = 0;
-    MaxDepthNow = MaxPly;
+    MaxDepthCfg = MaxPly;
+    // A line game ends when the board is full.
+    if (r.Kind() == rules::GameKind::Gomoku) {
+        MaxDepthCfg = std::min(MaxDepthCfg, r.CountEmpty(r.Current) + 1);
+    }
+    MaxDepthNow = MaxDepthCfg;
     Stack = SearchStack{};
     PollCountdown = 0;
     polled_ = false;
@@ -531,10 +597,11 @@ int Engine::SearchToDepth(int depth) {
     ElapsedMs = 0;
     if (count == 0) return -1;
 
-    // Root order: by MovePriority, highest first (lowest first in Suicide games), stable.
+    // Root order: by MovePriority, highest first (lowest first in Suicide games).
     RootScore.assign(count, NoScore);
     RootLeaf.assign(count, LeafRecord{});
     RootBound.assign(count, 0);
+    RootDepth.assign(count, 0);
     RootOrder.resize(count);
     for (int i = 0; i < count; ++i)
         RootOrder[i] = i;
@@ -556,18 +623,26 @@ int Engine::SearchToDepth(int depth) {
 
     Stack.Alpha[1] = -Infinite;
     Stack.Beta[1] = Infinite;
-    while (SearchResult == SearchRunning && IterationDepth < depth && IterationDepth < MaxPly &&
-           IterationDepth + 1 < MaxDepthNow) {
+    for (;;) {
+        if (MaxDepthNow == MaxDepthCfg) Stack.Leaf[1] = {};
+        if (IterationDepth == 0) {
+            Stack.Alpha[1] = -Infinite;
+            Stack.Beta[1] = Infinite;
+        }
+        if (StopBeforeIteration()) {
+            SearchResult = SearchStopAndUse;
+            break;
+        }
         Stack.RemainingDepth[1] = IterationDepth * 256;
         ++IterationDepth;
         Stack.MinPriority[1] = 0;
         Stack.StaticValue[1] = static_cast<int16_t>(rootStatic);
         Stack.MoveCount[1] = static_cast<uint16_t>(count);
-        Stack.Leaf[1] = {};
         stackTop_ = moveStack_.data();
         SearchNode();
         Stack.MoveNumber[1] = -1;
         ElapsedMs = EngineNow() - StartTime;
+        if (SearchResult != SearchRunning) break;
     }
     r.List = callerList;
     return RootOrder[0];

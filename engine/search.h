@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/engineclock.h"
@@ -50,6 +51,25 @@ inline constexpr uint8_t SearchDecided = 4;
 inline constexpr uint8_t SearchMoveWaits = 5;
 
 inline constexpr uint16_t NullMoveNumber = 65535;
+
+// Why the iterations stopped.
+inline constexpr uint8_t StopNone = 0;
+inline constexpr uint8_t StopMaxDepth = 1;
+inline constexpr uint8_t StopNoIncrement = 2;
+inline constexpr uint8_t StopNoChoice = 3;
+inline constexpr uint8_t StopLevel = 4;
+inline constexpr uint8_t StopWin = 5;
+// The texts the reports show for a stop reason ("" for none).
+std::string_view StopReasonText(int reason);
+
+// Limits of one search: a depth in plies, a thinking time and a node count (0: none). The
+// time and the node count are hard limits: reached, the search stops at once and uses the best
+// move so far.
+struct SearchLimits {
+    int Depth = 0;
+    uint64_t MoveTimeMs = 0;
+    uint64_t Nodes = 0;
+};
 
 // The lowest MovePriority searched at a ply whose remaining depth (1/256 ply) is at or beyond
 // the horizon: 130 at the horizon, 4 more per further ply, at most 255; 0 before the horizon.
@@ -101,10 +121,12 @@ class Engine {
   public:
     Engine(rules::Rules& rules, TranspositionTable& table, EngineHost& host);
 
-    // A fixed-depth search of the current position, iteration by iteration from depth 1:
-    // every root move is searched, the best one ends first in RootOrder. Returns the best
-    // root move number, or -1 when the position has no moves.
-    int SearchToDepth(int depth);
+    // Searches the current position iteration by iteration from depth 1 until a limit or
+    // a stop rule ends it: every root move is searched, the best one ends first in RootOrder.
+    // Returns the best root move number (in the list of LegalMoves for the position), or -1
+    // when the position has no moves.
+    int Analyse(const SearchLimits& limits);
+    int SearchToDepth(int depth) { return Analyse(SearchLimits{depth, 0, 0}); }
 
     // Stops a running search: set from commands handled inside the event loop.
     void RequestStop(uint8_t result) { SearchResult = result; }
@@ -117,9 +139,10 @@ class Engine {
     SearchStack Stack;
     uint8_t SearchResult = SearchRunning;
     uint64_t Nodes = 0;
-    // The hard limit of the level in nodes (0: none); reached, the search stops and uses the
-    // best move so far.
-    uint64_t NodeLimit = 0;
+    SearchLimits Limits;
+    uint8_t StopReason = StopNone;
+    uint8_t MateMode = 0;  // 1: a winning mate is known for the move searched, 2: a losing one
+    int MaxDepthCfg = MaxPly;
     int SelectiveDepth = 0;
     // How many children each leaf rule decided in the last search (index: the leaf reason).
     std::array<uint64_t, 256> LeafCounts{};
@@ -131,6 +154,14 @@ class Engine {
     std::vector<LeafRecord> RootLeaf;
     std::vector<int32_t> RootOrder;
     std::vector<uint8_t> RootBound;  // 0 exact, 1 at least, 2 at most
+    std::vector<uint8_t> RootDepth;  // iteration depth of the score
+
+    // The root position of the last search and the record of a root move (valid until the
+    // next search): what the reports need to rebuild a line.
+    rules::Position RootPosition;
+    const uint8_t* RootMoveRecord(int number) const {
+        return moveStack_.data() + static_cast<size_t>(number) * rules_.Geo.MoveSize;
+    }
 
     EngineClock Clock;
     uint64_t StartTime = 0;
@@ -162,8 +193,12 @@ class Engine {
     // Generates the moves of the position reached at ply p + 1 above the stack top.
     void GenerateChild(int p);
     void SearchChild(int p, int alpha, int beta);
-    bool HardLimitReached() const { return NodeLimit != 0 && Nodes >= NodeLimit; }
-    void BackUpRoot(int p, int move, int score, int windowAlpha, int windowBeta, bool& cutoff);
+    bool HardLimitReached() const {
+        return (Limits.Nodes != 0 && Nodes >= Limits.Nodes) ||
+               (Limits.MoveTimeMs != 0 && ElapsedMs >= Limits.MoveTimeMs);
+    }
+    void SearchRootMove(int move, bool decided);
+    bool StopBeforeIteration();
     void UndoMove(int p, const uint8_t* move);
     bool SideToMoveInCheck(int p) const;
 

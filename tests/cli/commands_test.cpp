@@ -95,3 +95,37 @@ TEST(CliCommands, BadArgumentsExitWithCode2) {
 
 }  // namespace
 }  // namespace tvx::cli
+
+namespace tvx::cli {
+namespace {
+
+TEST(CliAnalyse, PrintsLinesThenTheBestMove) {
+    const CliRun mate = RunWith({"analyse", "--fen", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1",
+                                 "--depth", "3"});
+    ASSERT_EQ(mate.code, ExitOk) << mate.err;
+    EXPECT_TRUE(mate.Has("\nbest Ra8#\n") || mate.Has("\nbest Ra8\n")) << mate.out;
+    EXPECT_TRUE(mate.Has("pv Ra8")) << mate.out;
+    EXPECT_TRUE(mate.Has("depth 1/")) << mate.out;
+    EXPECT_TRUE(mate.Has("\nnodes ")) << mate.out;
+
+    // A level's short form sets the limit: "depth 2" stops after the second iteration.
+    const CliRun level = RunWith({"analyse", "--level", "depth 2", "--multipv", "3"});
+    ASSERT_EQ(level.code, ExitOk) << level.err;
+    EXPECT_TRUE(level.Has("depth 2/")) << level.out;
+    EXPECT_FALSE(level.Has("depth 3/")) << level.out;
+    EXPECT_TRUE(level.Has("\nstop Level\n")) << level.out;
+
+    const CliRun draughts = RunWith({"analyse", "--kind", "Draughts", "--preset", "1",
+                                     "--nodes", "2000"});
+    ASSERT_EQ(draughts.code, ExitOk) << draughts.err;
+    EXPECT_TRUE(draughts.Has("\nbest ")) << draughts.out;
+
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"analyse", "--level", "nonsense"}, {"analyse", "--depth", "0"},
+             {"analyse", "--multipv", "x"}}) {
+        EXPECT_EQ(RunWith(args).code, ExitUsage) << args[1];
+    }
+}
+
+}  // namespace
+}  // namespace tvx::cli

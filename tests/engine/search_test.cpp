@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,10 +52,15 @@ using rules::Position;
 using rules::Rules;
 
 // A host with a clock the test sets and an event loop the test scripts.
+struct Reported {
+    int Move, Score, Bound;
+};
+
 struct FakeHost : EngineHost {
     uint64_t Tick = 1000;
     int Events = 0;
     std::vector<std::string> StatusLines;
+    std::vector<Reported> Lines;
     std::function<void()> OnEvents;
 
     uint64_t TickMs() override { return Tick; }
@@ -63,6 +69,9 @@ struct FakeHost : EngineHost {
         if (OnEvents) OnEvents();
     }
     void Status(std::string_view text) override { StatusLines.emplace_back(text); }
+    void ReportLine(int move, int score, int bound) override {
+        Lines.push_back({move, score, bound});
+    }
 };
 
 struct Fixture {
@@ -155,7 +164,23 @@ TEST(Search, FindsMatesWithTheirScores) {
         const Position root = f.R->Current;
         const int best = f.E->SearchToDepth(2 * c.mateIn);
         ASSERT_GE(best, 0) << c.fen;
-        EXPECT_EQ(f.E->RootScore[best], 32767 - c.mateIn) << c.fen;
+        // Once a mate is reported the search stops before a re-search, and later iterations
+        // only look for a faster mate: the score may be a bound, but always one the mate's
+        // exact score satisfies.
+        const int exact = 32767 - c.mateIn;
+        const int score = f.E->RootScore[best];
+        EXPECT_GE(score, MateClass) << c.fen;
+        switch (f.E->RootBound[best]) {
+            case 0:
+                EXPECT_EQ(score, exact) << c.fen;
+                break;
+            case 1:
+                EXPECT_LE(score, exact) << c.fen;
+                break;  // at least
+            default:
+                EXPECT_GE(score, exact) << c.fen;
+                break;  // at most
+        }
         // The search leaves the position, key and lock as it found them.
         EXPECT_TRUE(f.R->PositionsEqual(f.R->Current, root)) << c.fen;
 
@@ -275,6 +300,59 @@ TEST(Search, SuicideGamesReverseLeafAndDrawValues) {
     }
 }
 
+TEST(Search, IterationsStopByTheirRules) {
+    // A fixed depth ends after that iteration.
+    Fixture fixed("");
+    fixed.E->Analyse({3, 0, 0});
+    EXPECT_EQ(fixed.E->IterationDepth, 3);
+    EXPECT_EQ(StopReasonText(fixed.E->StopReason), "Level");
+
+    // Without the table, an iteration that reached no deeper than the one before ends it:
+    // every move of king and bishop against king is a dead draw at once.
+    Fixture dead("k7/8/8/8/8/8/8/KB6 w - - 0 1");
+    dead.Table.SetEnabled(false, 0);
+    dead.E->Analyse({20, 0, 0});
+    EXPECT_EQ(StopReasonText(dead.E->StopReason), "No Increment");
+    EXPECT_EQ(dead.E->IterationDepth, 2);
+
+    // A mate found limits the depth: the search ends long before depth 20.
+    Fixture mate("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+    mate.E->Analyse({20, 0, 0});
+    EXPECT_LT(mate.E->IterationDepth, 4);
+    EXPECT_EQ(StopReasonText(mate.E->StopReason), "Level");
+
+    // A node limit stops the search at once.
+    Fixture nodes("");
+    nodes.E->Analyse({0, 0, 500});
+    EXPECT_EQ(nodes.E->Nodes, 500u);
+    EXPECT_EQ(nodes.E->SearchResult, SearchStopAndUse);
+}
+
+TEST(Search, MultiPVAndReSearches) {
+    // With three lines shown, the mating move (sorted late) beats the third line on its zero
+    // window, is reported and moves to the top.
+    Fixture f("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+    f.E->Options.MultiPV = 3;
+    const int mate = f.Find("Ra8");
+    f.E->Analyse({2, 0, 0});
+    EXPECT_EQ(f.E->RootOrder[0], mate);
+    std::set<int> shown;
+    for (const Reported& line : f.Host.Lines)
+        shown.insert(line.Move);
+    EXPECT_GE(shown.size(), 3u);
+
+    // A move that fails high on its window is searched once more and then taken as exact.
+    Fixture start("");
+    start.E->Analyse({4, 0, 0});
+    bool reSearched = false;
+    const auto& lines = start.Host.Lines;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].Bound == 1 && lines[i + 1].Move == lines[i].Move && lines[i + 1].Bound == 0)
+            reSearched = true;
+    }
+    EXPECT_TRUE(reSearched);
+}
+
 TEST(Search, QuiescenceThresholds) {
     struct Case {
         int depth, threshold;
@@ -334,6 +412,7 @@ TEST(Search, PollIntervalAdaptsToTheClockAndLagIsNotCharged) {
 
 TEST(Search, AllocatesNothingWhileItRuns) {
     Fixture f("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    f.Host.Lines.reserve(100000);  // the fake host's own record of the reports
     allocations = 0;
     countAllocations = true;
     f.E->SearchToDepth(4);

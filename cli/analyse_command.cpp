@@ -1,0 +1,180 @@
+#include <chrono>
+#include <iomanip>
+#include <sstream>
+#include <vector>
+
+#include "cli/cli.h"
+#include "cli/commands.h"
+#include "cli/position_options.h"
+#include "engine/levels.h"
+#include "engine/reports.h"
+#include "engine/search.h"
+#include "rules/notation.h"
+
+namespace tvx::cli {
+
+namespace {
+
+// The command line's host: the steady clock, no events, and every root line printed as the
+// search finds it.
+class AnalyseHost : public engine::EngineHost {
+  public:
+    AnalyseHost(rules::Rules& rules, engine::TranspositionTable& table, std::ostream& out)
+        : rules_(rules), table_(table), out_(out), start_(std::chrono::steady_clock::now()) {}
+
+    void Attach(engine::Engine& engine) { engine_ = &engine; }
+
+    uint64_t TickMs() override {
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - start_)
+                                         .count());
+    }
+
+    void ReportLine(int move, int score, int bound) override {
+        engine::Engine& e = *engine_;
+        engine::LineSource source;
+        source.RootPosition = &e.RootPosition;
+        source.RootMove = move;
+        source.RootMoveRecord = e.RootMoveRecord(move);
+        source.Pv = e.Stack.Pv[2];
+        source.Leaf = e.Stack.Leaf[2];
+        source.Score = score;
+        source.Bound = static_cast<uint8_t>(bound);
+        source.Depth = e.IterationDepth;
+        source.SelectiveDepth = e.SelectiveDepth;
+        source.ElapsedMs = e.ElapsedMs;
+        source.Nodes = e.Nodes;
+        const int index = lines_.AddLine(rules_, &table_, source);
+        const engine::LineRecord& line = lines_[index];
+
+        std::ostringstream text;
+        text << "depth " << int{line.Depth} << "/" << int{line.SelectiveDepth} << " score "
+             << engine::ScoreText(line.Score, false, engine::ScoreMode::Display, line.Bound)
+             << " time " << std::fixed << std::setprecision(3) << line.ElapsedMs / 1000.0
+             << " nodes " << e.Nodes << " pv" << MovesText(e.RootPosition, line);
+        const std::string reason = engine::ReasonText(line.Reason);
+        if (!reason.empty()) text << " (" << reason << ")";
+        out_ << text.str() << "\n";
+    }
+
+  private:
+    // The line's moves in notation, replayed from the root: the root list holds the legal
+    // moves, deeper lists the generated ones, as in the search.
+    std::string MovesText(const rules::Position& root, const engine::LineRecord& line) {
+        rules::Rules& r = rules_;
+        const rules::Position saved = r.Current;
+        uint8_t* const list = r.List;
+        r.CopyPosition(root, r.Current);
+        std::string text;
+        for (int i = 0; i < line.Length; ++i) {
+            r.List = buffer_.data();
+            r.GenerateMoves();
+            if (i == 0) r.LegalMoves(false);
+            const int number = line.Moves[i];
+            if (number >= r.MoveCount()) break;
+            text += " " + rules::MoveToText(r, r.MoveAt(number), false, rules::NotationSettings{});
+            r.MakeMove(r.MoveAt(number));
+            r.SwitchSide();
+        }
+        r.CopyPosition(saved, r.Current);
+        r.List = list;
+        return text;
+    }
+
+    rules::Rules& rules_;
+    engine::TranspositionTable& table_;
+    std::ostream& out_;
+    std::chrono::steady_clock::time_point start_;
+    engine::Engine* engine_ = nullptr;
+    engine::LineList lines_;
+    std::vector<uint8_t> buffer_ = std::vector<uint8_t>(rules::MaxMoves * rules::MaxMoveBytes);
+};
+
+// The limits a level gives a search that analyses without a clock running.
+engine::SearchLimits LimitsOfLevel(const engine::Level& level, const rules::Rules& r) {
+    using namespace engine::LevelType;
+    engine::SearchLimits limits;
+    switch (level.Type) {
+        case FixedDepth:
+            limits.Depth = level.Depth;
+            break;
+        case WinIn:
+            limits.Depth = 2 * level.WinIn - 1;
+            break;
+        case Minimal:
+        case Equal:
+        case Average:
+        case Maximal:
+            if (level.ByNodes) {
+                limits.Nodes = static_cast<uint64_t>(std::max<int64_t>(1, level.Nodes));
+            } else {
+                limits.MoveTimeMs = std::max<uint32_t>(1, level.Time);
+            }
+            break;
+        case Hourglass:
+        case TimeControl: {
+            engine::LevelClockState clock;
+            clock.SideToMove = r.Current.SideToMove;
+            clock.MaxGameLength = r.Geo.MaxGameLength;
+            clock.AverageGameLength = r.Geo.AverageGameLength;
+            const engine::LevelLimits l = engine::UpdateLevelLimits({level, level}, clock);
+            limits.MoveTimeMs = static_cast<uint64_t>(std::max<int64_t>(1, l.SoftBudget));
+            break;
+        }
+        default:
+            break;  // infinite: only the other options limit the search
+    }
+    return limits;
+}
+
+}  // namespace
+
+int AnalyseCommand(OptionReader& options, std::ostream& out) {
+    auto r = ReadPosition(options, out);
+    engine::SearchLimits limits;
+    if (auto text = options.Text("level")) {
+        engine::Level level = engine::DefaultLevel();
+        if (!engine::ParseLevelText(*text, level)) {
+            throw UsageError("--level: \"" + *text + "\" is not a level");
+        }
+        limits = LimitsOfLevel(level, *r);
+    }
+    if (auto v = options.Integer("depth", 1, engine::MaxPly)) limits.Depth = static_cast<int>(*v);
+    if (auto v = options.Integer("movetime", 1, 1L << 40))
+        limits.MoveTimeMs = static_cast<uint64_t>(*v);
+    if (auto v = options.Integer("nodes", 1, 1L << 50)) limits.Nodes = static_cast<uint64_t>(*v);
+    const int multiPV = static_cast<int>(options.Integer("multipv", 1, 512).value_or(1));
+    const int hashMb = static_cast<int>(options.Integer("hash", 0, 2048).value_or(16));
+    options.Finish();
+    if (limits.Depth == 0 && limits.MoveTimeMs == 0 && limits.Nodes == 0) limits.Depth = 6;
+
+    engine::TranspositionTable table;
+    table.UpdateHashMemoryLimit();
+    table.AllocateHash(static_cast<uint32_t>(static_cast<uint64_t>(hashMb) * 1048576 / 10));
+    if (hashMb == 0) table.SetEnabled(false, 0);
+    r->ResetRepetitions(r->Current);
+
+    AnalyseHost host(*r, table, out);
+    engine::Engine engine(*r, table, host);
+    host.Attach(engine);
+    engine.Options.MultiPV = multiPV;
+    engine.Clock.Reset();
+    const int best = engine.Analyse(limits);
+    if (best < 0) {
+        out << "no moves\n";
+        return ExitOk;
+    }
+    r->GenerateMoves();
+    r->LegalMoves(false);
+    const double seconds = engine.ElapsedMs / 1000.0;
+    out << "best " << rules::MoveToText(*r, r->MoveAt(best), false, rules::NotationSettings{})
+        << "\n";
+    out << "nodes " << engine.Nodes << "\n";
+    out << "time " << seconds << "\n";
+    out << "nps " << (seconds > 0 ? static_cast<uint64_t>(engine.Nodes / seconds) : 0) << "\n";
+    const std::string_view stop = engine::StopReasonText(engine.StopReason);
+    if (!stop.empty()) out << "stop " << stop << "\n";
+    return ExitOk;
+}
+
+}  // namespace tvx::cli
