@@ -537,20 +537,67 @@ void Engine::SearchRootMove(int move, bool decided) {
     Stack.Leaf[1] = Stack.Leaf[2];
 }
 
+bool Engine::HardLimitReached() const {
+    if (Limits.Nodes != 0 && Nodes >= Limits.Nodes) return true;
+    if (Limits.MoveTimeMs != 0 && ElapsedMs >= Limits.MoveTimeMs) return true;
+    if (EngineMode != 2 || LevelBudget.HardLimit == Unlimited) return false;
+    const auto limit = static_cast<uint64_t>(std::max<int64_t>(0, LevelBudget.HardLimit));
+    return LevelBudget.ByNodes ? Nodes >= limit : ElapsedMs >= limit;
+}
+
+// The stop rules checked before every iteration; the first that applies names the reason.
 bool Engine::StopBeforeIteration() {
-    StopReason = StopNone;
-    if (IterationDepth >= MaxPly) {
-        StopReason = StopMaxDepth;
-    } else if (IterationDepth + 1 >= MaxDepthNow) {
-        StopReason = StopMaxDepth;
-    } else if (IterationDepth > SelectiveDepth && !table_.Enabled()) {
-        // The last iteration reached no deeper: another one would change nothing.
-        StopReason = StopNoIncrement;
-    } else if (Limits.Depth > 0 && Limits.Depth <= IterationDepth) {
-        StopReason = StopLevel;
-    } else if (Limits.MoveTimeMs > 0 && ElapsedMs >= Limits.MoveTimeMs) {
-        StopReason = StopLevel;
-    }
+    StopReason = [this]() -> uint8_t {
+        const uint8_t type = LevelInForce.Type;
+        if (IterationDepth >= MaxPly) return StopMaxDepth;
+        if (type != LevelType::ShortestWin) {
+            if (IterationDepth + 1 >= MaxDepthNow) return StopMaxDepth;
+            // The last iteration reached no deeper: another one would change nothing.
+            if (IterationDepth > SelectiveDepth && !table_.Enabled()) return StopNoIncrement;
+        }
+        if (IsTimeManaged(LevelInForce) && EngineMode == 2) {
+            // A single move is searched once, so that its line is known.
+            if (RootOrder.size() == 1 && IterationDepth >= 1) return StopNoChoice;
+            if (IterationDepth >= 1 &&
+                (std::abs(RootScore[RootOrder[0]]) >= MateClass || MateMode != 0)) {
+                return StopWin;
+            }
+            if (type == LevelType::TimeControl && MinimumThinkingTime(LevelInForce) > ElapsedMs) {
+                return StopNone;
+            }
+            if (type == LevelType::Hourglass || type == LevelType::Average ||
+                type == LevelType::TimeControl) {
+                // Would the next iteration finish in time? Estimated from the growth of the
+                // last two.
+                uint64_t finish;
+                if (PreviousIterationMs == 0) {
+                    finish = 3 * LastIterationMs;
+                } else {
+                    const uint64_t grown = ((LastIterationMs + 100) * (LastIterationMs + 100) +
+                                            (PreviousIterationMs + 100) / 2) /
+                                           (PreviousIterationMs + 100);
+                    finish = ElapsedMs + std::max(LastIterationMs, grown);
+                }
+                const int64_t soft = LevelBudget.SoftBudget;
+                if (soft != Unlimited && static_cast<int64_t>(ElapsedMs + finish) > 2 * soft) {
+                    return StopLevel;
+                }
+            }
+            if (type == LevelType::Minimal) {
+                if (LevelInForce.ByNodes ? static_cast<int64_t>(Nodes) > LevelInForce.Nodes
+                                         : ElapsedMs > LevelInForce.Time) {
+                    return StopLevel;
+                }
+            }
+        }
+        if (type == LevelType::FixedDepth && LevelInForce.Depth <= IterationDepth) {
+            return StopLevel;
+        }
+        // Limits given for this search.
+        if (Limits.Depth > 0 && Limits.Depth <= IterationDepth) return StopLevel;
+        if (Limits.MoveTimeMs > 0 && ElapsedMs >= Limits.MoveTimeMs) return StopLevel;
+        return StopNone;
+    }();
     if (HardLimitReached()) StopReason = StopLevel;
     return StopReason != StopNone;
 }
@@ -595,6 +642,7 @@ int Engine::Analyse(const SearchLimits& limits) {
     StartTime = EngineNow();
     lastPoll_ = StartTime;
     ElapsedMs = 0;
+    LastIterationMs = PreviousIterationMs = 0;
     if (count == 0) return -1;
 
     // Root order: by MovePriority, highest first (lowest first in Suicide games).
@@ -639,10 +687,13 @@ int Engine::Analyse(const SearchLimits& limits) {
         Stack.StaticValue[1] = static_cast<int16_t>(rootStatic);
         Stack.MoveCount[1] = static_cast<uint16_t>(count);
         stackTop_ = moveStack_.data();
+        const uint64_t before = ElapsedMs;
         SearchNode();
         Stack.MoveNumber[1] = -1;
         ElapsedMs = EngineNow() - StartTime;
         if (SearchResult != SearchRunning) break;
+        PreviousIterationMs = LastIterationMs;
+        LastIterationMs = ElapsedMs - before;
     }
     r.List = callerList;
     return RootOrder[0];

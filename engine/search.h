@@ -7,6 +7,7 @@
 
 #include "engine/engineclock.h"
 #include "engine/host.h"
+#include "engine/levels.h"
 #include "engine/ttable.h"
 #include "rules/rules.h"
 
@@ -140,6 +141,15 @@ class Engine {
     uint8_t SearchResult = SearchRunning;
     uint64_t Nodes = 0;
     SearchLimits Limits;
+    // Thinking for a move (2) or analysing (1): time management and the hard limit of the
+    // level apply only when thinking for a move.
+    uint8_t EngineMode = 1;
+    // The level of the side to move and the limits the time allocation derived from it.
+    Level LevelInForce = DefaultLevel();
+    LevelLimits LevelBudget;
+    // Durations of the last two completed iterations (ms).
+    uint64_t LastIterationMs = 0;
+    uint64_t PreviousIterationMs = 0;
     uint8_t StopReason = StopNone;
     uint8_t MateMode = 0;  // 1: a winning mate is known for the move searched, 2: a losing one
     int MaxDepthCfg = MaxPly;
@@ -193,10 +203,7 @@ class Engine {
     // Generates the moves of the position reached at ply p + 1 above the stack top.
     void GenerateChild(int p);
     void SearchChild(int p, int alpha, int beta);
-    bool HardLimitReached() const {
-        return (Limits.Nodes != 0 && Nodes >= Limits.Nodes) ||
-               (Limits.MoveTimeMs != 0 && ElapsedMs >= Limits.MoveTimeMs);
-    }
+    bool HardLimitReached() const;
     void SearchRootMove(int move, bool decided);
     bool StopBeforeIteration();
     void UndoMove(int p, const uint8_t* move);

@@ -100,8 +100,8 @@ namespace tvx::cli {
 namespace {
 
 TEST(CliAnalyse, PrintsLinesThenTheBestMove) {
-    const CliRun mate = RunWith({"analyse", "--fen", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1",
-                                 "--depth", "3"});
+    const CliRun mate =
+        RunWith({"analyse", "--fen", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "--depth", "3"});
     ASSERT_EQ(mate.code, ExitOk) << mate.err;
     EXPECT_TRUE(mate.Has("\nbest Ra8#\n") || mate.Has("\nbest Ra8\n")) << mate.out;
     EXPECT_TRUE(mate.Has("pv Ra8")) << mate.out;
@@ -115,14 +115,15 @@ TEST(CliAnalyse, PrintsLinesThenTheBestMove) {
     EXPECT_FALSE(level.Has("depth 3/")) << level.out;
     EXPECT_TRUE(level.Has("\nstop Level\n")) << level.out;
 
-    const CliRun draughts = RunWith({"analyse", "--kind", "Draughts", "--preset", "1",
-                                     "--nodes", "2000"});
+    const CliRun draughts =
+        RunWith({"analyse", "--kind", "Draughts", "--preset", "1", "--nodes", "2000"});
     ASSERT_EQ(draughts.code, ExitOk) << draughts.err;
     EXPECT_TRUE(draughts.Has("\nbest ")) << draughts.out;
 
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"analyse", "--level", "nonsense"}, {"analyse", "--depth", "0"},
-             {"analyse", "--multipv", "x"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"analyse", "--level", "nonsense"},
+                                               {"analyse", "--depth", "0"},
+                                               {"analyse", "--multipv", "x"}}) {
         EXPECT_EQ(RunWith(args).code, ExitUsage) << args[1];
     }
 }

@@ -63,7 +63,9 @@ struct FakeHost : EngineHost {
     std::vector<Reported> Lines;
     std::function<void()> OnEvents;
 
-    uint64_t TickMs() override { return Tick; }
+    std::function<uint64_t()> Clock;  // when set, the tick count comes from here
+
+    uint64_t TickMs() override { return Clock ? Clock() : Tick; }
     void ProcessEvents() override {
         ++Events;
         if (OnEvents) OnEvents();
@@ -326,6 +328,48 @@ TEST(Search, IterationsStopByTheirRules) {
     nodes.E->Analyse({0, 0, 500});
     EXPECT_EQ(nodes.E->Nodes, 500u);
     EXPECT_EQ(nodes.E->SearchResult, SearchStopAndUse);
+}
+
+TEST(Search, TimeManagedStopRulesWhenThinkingForAMove) {
+    // One legal move: no choice to think about once a line for it exists.
+    Fixture single("k7/8/1K6/8/8/8/8/7R b - - 0 1");
+    single.E->EngineMode = 2;
+    single.E->Analyse({});
+    EXPECT_EQ(StopReasonText(single.E->StopReason), "No Choise");
+    EXPECT_EQ(single.E->IterationDepth, 1);
+
+    // Analysing (not thinking for a move), the same position is not time-managed.
+    Fixture analysed("k7/8/1K6/8/8/8/8/7R b - - 0 1");
+    analysed.E->Analyse({3, 0, 0});
+    EXPECT_EQ(analysed.E->IterationDepth, 3);
+
+    // A minimal level by time stops at the first iteration boundary after its time; the
+    // fake clock runs one millisecond per hundred nodes.
+    Fixture timed("");
+    timed.Host.Clock = [&timed] { return 1000 + timed.E->Nodes / 100; };
+    timed.E->EngineMode = 2;
+    timed.E->LevelInForce.Type = LevelType::Minimal;
+    timed.E->LevelInForce.ByNodes = 0;
+    timed.E->LevelInForce.Time = 60;
+    timed.E->Analyse({});
+    EXPECT_EQ(StopReasonText(timed.E->StopReason), "Level");
+    EXPECT_GT(timed.E->ElapsedMs, 60u);
+
+    // A level counting nodes: its hard limit stops the search at that node count.
+    Fixture counted("");
+    Level byNodes = DefaultLevel();
+    byNodes.Type = LevelType::Equal;
+    byNodes.ByNodes = 1;
+    byNodes.Nodes = 3000;
+    LevelClockState clock;
+    clock.MaxGameLength = counted.R->Geo.MaxGameLength;
+    clock.AverageGameLength = counted.R->Geo.AverageGameLength;
+    counted.E->EngineMode = 2;
+    counted.E->LevelInForce = byNodes;
+    counted.E->LevelBudget = UpdateLevelLimits({byNodes, byNodes}, clock);
+    ASSERT_TRUE(counted.E->LevelBudget.ByNodes);
+    counted.E->Analyse({});
+    EXPECT_EQ(counted.E->Nodes, static_cast<uint64_t>(counted.E->LevelBudget.HardLimit));
 }
 
 TEST(Search, MultiPVAndReSearches) {
