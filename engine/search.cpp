@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 
 namespace tvx::engine {
 
@@ -602,6 +603,26 @@ bool Engine::StopBeforeIteration() {
     return StopReason != StopNone;
 }
 
+int ChooseBookMove(std::span<const uint16_t> weights, int bookAccept, support::Random& rng) {
+    int best = 0;
+    for (const uint16_t w : weights)
+        best = std::max<int>(best, w);
+    if (best == 0) return -1;
+    // The quotient rounded half away from zero.
+    const int divisor = std::max(1, bookAccept);
+    const int threshold = (2 * best + divisor) / (2 * divisor);
+    auto accepted = [threshold](uint16_t w) { return w >= 1 && w >= threshold; };
+    int candidates = 0;
+    for (const uint16_t w : weights)
+        candidates += accepted(w);
+    if (candidates == 0) return -1;
+    int pick = static_cast<int>(rng.Next(static_cast<uint32_t>(candidates)));
+    for (int i = 0; i < static_cast<int>(weights.size()); ++i) {
+        if (accepted(weights[i]) && pick-- == 0) return i;
+    }
+    return -1;
+}
+
 std::string_view StopReasonText(int reason) {
     static constexpr std::string_view Texts[] = {"",          "Max Depth", "No Increment",
                                                  "No Choise", "Level",     "Win"};
@@ -667,6 +688,25 @@ int Engine::Analyse(const SearchLimits& limits) {
             --k;
         }
         RootOrder[k] = moving;
+    }
+
+    // The book answers a search for a move without searching.
+    if (OwnBook && EngineMode == 2 && LevelInForce.Type != LevelType::Infinite && BookWeights) {
+        const std::span<uint16_t> weights(bookWeights_.data(), static_cast<size_t>(count));
+        std::fill(weights.begin(), weights.end(), uint16_t{0});
+        r.List = moveStack_.data();
+        BookWeights(r, weights);
+        r.List = callerList;
+        const int chosen = ChooseBookMove(weights, BookAccept, BookRandom);
+        if (chosen >= 0) {
+            Nodes = 0;
+            for (const uint16_t w : weights)
+                Nodes += w;  // the reports show the sum
+            std::iota(RootOrder.begin(), RootOrder.end(), 0);
+            std::swap(RootOrder[0], RootOrder[chosen]);
+            SearchResult = SearchDecided;
+            return chosen;
+        }
     }
 
     Stack.Alpha[1] = -Infinite;

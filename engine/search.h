@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "engine/levels.h"
 #include "engine/ttable.h"
 #include "rules/rules.h"
+#include "support/random.h"
 
 namespace tvx::engine {
 
@@ -62,6 +65,11 @@ inline constexpr uint8_t StopLevel = 4;
 inline constexpr uint8_t StopWin = 5;
 // The texts the reports show for a stop reason ("" for none).
 std::string_view StopReasonText(int reason);
+
+// The book's choice among the root moves: the moves whose weight is at least 1 and at least
+// the largest weight divided by bookAccept (rounded half away from zero) are equally likely.
+// Returns the chosen index, or -1 when no move has a weight.
+int ChooseBookMove(std::span<const uint16_t> weights, int bookAccept, support::Random& rng);
 
 // Limits of one search: a depth in plies, a thinking time and a node count (0: none). The
 // time and the node count are hard limits: reached, the search stops at once and uses the best
@@ -147,6 +155,13 @@ class Engine {
     // The level of the side to move and the limits the time allocation derived from it.
     Level LevelInForce = DefaultLevel();
     LevelLimits LevelBudget;
+    // The opening book: with OwnBook on, a search for a move (not an infinite level) first asks
+    // BookWeights for the weights of the root moves (the rules' list is the root list then)
+    // and plays a book move when there is one.
+    bool OwnBook = false;
+    int BookAccept = 4;
+    std::function<void(rules::Rules&, std::span<uint16_t>)> BookWeights;
+    support::Random BookRandom{0x7A571C};
     // Durations of the last two completed iterations (ms).
     uint64_t LastIterationMs = 0;
     uint64_t PreviousIterationMs = 0;
@@ -220,6 +235,7 @@ class Engine {
     std::array<Saved, SearchStack::Size> saved_{};
     std::array<int32_t, SearchStack::Size> bestMove_{};
     std::vector<rules::Position> explosionCopies_;  // Explosion has no unmake
+    std::array<uint16_t, rules::MaxMoves> bookWeights_{};
     uint64_t lastPoll_ = 0;
     bool polled_ = false;
 };

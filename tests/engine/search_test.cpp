@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <new>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -395,6 +397,38 @@ TEST(Search, MultiPVAndReSearches) {
             reSearched = true;
     }
     EXPECT_TRUE(reSearched);
+}
+
+TEST(Search, BookChoice) {
+    // Weights 10, 3 and 2 with "Book Accept" 4: 10 / 4 rounds to 3, so the move of weight 2
+    // is never chosen and the other two are equally likely.
+    support::Random rng(1);
+    const std::array<uint16_t, 3> weights = {10, 3, 2};
+    std::array<int, 3> chosen{};
+    for (int i = 0; i < 1000; ++i)
+        ++chosen[ChooseBookMove(weights, 4, rng)];
+    EXPECT_EQ(chosen[2], 0);
+    EXPECT_GT(chosen[0], 400);
+    EXPECT_GT(chosen[1], 400);
+    EXPECT_EQ(ChooseBookMove(std::array<uint16_t, 2>{0, 0}, 4, rng), -1);
+
+    // Thinking for a move with the book on: a book move is played without a search; analysing
+    // or with the book off, the search runs.
+    for (const bool thinking : {true, false}) {
+        Fixture f("");
+        const int book = f.Find("c4");
+        f.E->OwnBook = true;
+        f.E->EngineMode = thinking ? 2 : 1;
+        f.E->BookWeights = [book](Rules&, std::span<uint16_t> w) { w[book] = 7; };
+        const int best = f.E->Analyse({2, 0, 0});
+        if (thinking) {
+            EXPECT_EQ(best, book);
+            EXPECT_EQ(f.E->SearchResult, SearchDecided);
+            EXPECT_EQ(f.E->Nodes, 7u);
+        } else {
+            EXPECT_GT(f.E->Nodes, 20u);
+        }
+    }
 }
 
 TEST(Search, QuiescenceThresholds) {
