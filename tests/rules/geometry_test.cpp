@@ -10,15 +10,9 @@ namespace {
 
 using testing::BoardRows;
 using testing::MakeRules;
+using testing::Sized;
 using testing::Sq;
 using Rows = std::vector<std::string>;
-
-TGameOpt With(GameKind kind, int slot, uint32_t w, uint32_t h) {
-    TGameOpt o = Preset(kind, slot);
-    o.SquareX = w;
-    o.SquareY = h;
-    return o;
-}
 
 TEST(Geometry, Chess8x8Numbering) {
     auto r = MakeRules(GameKind::Chess);
@@ -72,12 +66,12 @@ TEST(Geometry, InternationalDraughtsNumbering) {
         EXPECT_EQ(a.X, 9 - b.X);
         EXPECT_EQ(a.Y, 9 - b.Y);
     }
-    EXPECT_EQ(MakeRules(GameKind::Draughts, With(GameKind::Draughts, 0, 11, 10))->Geo.Stride, 13);
+    EXPECT_EQ(MakeRules(GameKind::Draughts, Sized(GameKind::Draughts, 0, 11, 10))->Geo.Stride, 13);
 }
 
 TEST(Geometry, DraughtsOfMixedParityKeepsTheTopRow) {
     // 8 columns and 7 rows: the top right cell is light, the top row still counts.
-    auto r = MakeRules(GameKind::Draughts, With(GameKind::Draughts, 1, 8, 7));
+    auto r = MakeRules(GameKind::Draughts, Sized(GameKind::Draughts, 1, 8, 7));
     const Geometry& g = r->Geo;
     EXPECT_EQ(g.SquareCount, 28);
     EXPECT_EQ(g.LastSquare,
@@ -111,7 +105,7 @@ TEST(Geometry, CapacityAndFitting) {
         }
     }
     // A size that does not fit never reaches beyond the board array.
-    auto r = MakeRules(GameKind::Chess, With(GameKind::Chess, 0, 23, 23));
+    auto r = MakeRules(GameKind::Chess, Sized(GameKind::Chess, 0, 23, 23));
     EXPECT_LE(CapacityNeeded(GameKind::Chess, r->Geo.Width, r->Geo.Height), 256);
 }
 
@@ -209,7 +203,7 @@ TEST(Geometry, ChessStartOnOtherBoards) {
              Case{6, 8, 0, "RNQKNR", true},  // later pieces overwrite earlier ones
              Case{5, 8, 0, "RNKNR", false},
          }) {
-        TGameOpt o = With(GameKind::Chess, 0, c.width, c.height);
+        TGameOpt o = Sized(GameKind::Chess, 0, c.width, c.height);
         o.Shuffle = c.shuffle;
         auto r = MakeRules(GameKind::Chess, o);
         EXPECT_EQ(BoardRows(*r, r->Start).back(), c.rank1) << c.width << " " << c.shuffle;
@@ -248,7 +242,7 @@ TEST(Geometry, StepTables) {
     EXPECT_EQ(chess->CurrentSteps, c0);
 
     // Pawns of a board of five rows never double-step: the range is empty.
-    auto low = MakeRules(GameKind::Chess, With(GameKind::Chess, 0, 8, 5));
+    auto low = MakeRules(GameKind::Chess, Sized(GameKind::Chess, 0, 8, 5));
     EXPECT_GT(low->Geo.Steps[0][16], low->Geo.Steps[0][17]);
 
     auto shogi = MakeRules(GameKind::Shogi);

@@ -15,15 +15,9 @@ namespace {
 
 using testing::BoardRows;
 using testing::MakeRules;
+using testing::Sized;
 using testing::Sq;
 using Rows = std::vector<std::string>;
-
-TGameOpt Sized(GameKind kind, int slot, uint32_t w, uint32_t h) {
-    TGameOpt o = Preset(kind, slot);
-    o.SquareX = w;
-    o.SquareY = h;
-    return o;
-}
 
 // The outcome of reading one text with a fresh rules object.
 struct ReadResult {

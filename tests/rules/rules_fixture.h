@@ -21,6 +21,14 @@ inline std::unique_ptr<Rules> MakeRules(GameKind kind, const TGameOpt& opt) {
     return r;
 }
 
+// A preset of the kind with another board size.
+inline TGameOpt Sized(GameKind kind, int slot, uint32_t w, uint32_t h) {
+    TGameOpt o = Preset(kind, slot);
+    o.SquareX = w;
+    o.SquareY = h;
+    return o;
+}
+
 // The board as rows from the top: letters (side 1 lower case), "." empty, " " off the board.
 inline std::vector<std::string> BoardRows(const Rules& r, const Position& p) {
     std::vector<std::string> rows;
