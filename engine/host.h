@@ -28,6 +28,24 @@ class EngineHost {
     virtual void ReportLine(int moveNumber, int score, int bound) {
         (void)moveNumber, (void)score, (void)bound;
     }
+    // Refreshes the clock display and the root report (at the end of every search).
+    virtual void RefreshReports() {}
+    // Refreshes the main window's menu states (the engine's mode changed).
+    virtual void RefreshMenus() {}
+
+    // The game clock's engine state: 0 off, 1 analysing, 2 thinking for a move.
+    virtual void SetClockEngineState(int state) { (void)state; }
+    // The engine-clock time at which the current move began on the game clock, so that time
+    // already used on this move counts against the search; `now` when there is no game clock.
+    virtual uint64_t MoveStartedAt(uint64_t now) { return now; }
+
+    // The turn flow. PlayEngineMove plays root move `moveNumber` (its index in the legal move
+    // list of the searched position) as the program's move; PlayParkedMove plays the move the
+    // user entered while the engine was thinking. Both leave the engine's mode saying what
+    // follows: 2 the program is to move again, 1 analysis goes on, 0 the engine stops. For
+    // modes 1 and 2 the engine's rules object must hold the position to search next.
+    virtual void PlayEngineMove(int moveNumber) { (void)moveNumber; }
+    virtual void PlayParkedMove() {}
 };
 
 }  // namespace tvx::engine

@@ -286,6 +286,17 @@ void Engine::UndoMove(int p, const uint8_t* move) {
     r.Current.Castling = saved_[p].Castling;
 }
 
+void Engine::PublishMove(int p, int index, const uint8_t* move, int number) {
+    Info.MoveIndex[p - 1] = static_cast<int16_t>(index);
+    auto& record = Info.MoveRecord[p - 1];
+    if (move != nullptr) {
+        std::copy_n(move, rules_.Geo.MoveSize, record.begin());
+    } else {
+        record.fill(0);
+    }
+    host_.ReportCurrentMove(p, number);
+}
+
 void Engine::SearchNode() {
     rules::Rules& r = rules_;
     const size_t recordSize = static_cast<size_t>(r.Geo.MoveSize);
@@ -300,6 +311,7 @@ void Engine::SearchNode() {
     // 2.
     if (p > SelectiveDepth) {
         SelectiveDepth = p;
+        Info.SelectiveDepth = static_cast<uint8_t>(std::min(p, 255));
         host_.ReportSelectiveDepth(p);
     }
     // 3. The null move comes first where it may be tried.
@@ -307,7 +319,12 @@ void Engine::SearchNode() {
                           !SideToMoveInCheck(p) && Stack.MinPriority[p] == 0)
                              ? -1
                              : 0;
-    if (p == 2) host_.ReportRootWindow(Stack.Alpha[2], Stack.Beta[2]);
+    if (p == 2) {
+        Info.Alpha = Stack.Alpha[2];
+        Info.Beta = Stack.Beta[2];
+        Info.Ply2MoveCount = Stack.MoveCount[2];
+        host_.ReportRootWindow(Stack.Alpha[2], Stack.Beta[2]);
+    }
     // 4. What every move's undo restores.
     saved_[p] = {r.Current.LongDraw, r.Current.EpSquare, r.Current.Castling};
     Stack.KeyAtPly[p] = r.Current.HashKey;
@@ -335,7 +352,7 @@ void Engine::SearchNode() {
             Stack.MoveNumber[p] = number;
             const bool nullMove = number == NullMoveNumber;
             const uint8_t* move = nullMove ? nullptr : listBase + number * recordSize;
-            if (p <= 2) host_.ReportCurrentMove(p, number);
+            if (p <= 2) PublishMove(p, index, move, number);
 
             // The root skips moves already proven lost.
             if (p == 1 && RootScore[number] != NoScore && RootScore[number] <= -32735 &&
@@ -423,11 +440,14 @@ void Engine::SearchNode() {
     }
     // 9. Exit.
     if (SearchResult == SearchRunning) {
-        if (p == 2) host_.ReportCurrentMove(2, -1);
+        if (p == 2) {
+            Info.Ply2MoveCount = 0xFFFF;
+            PublishMove(2, -1, nullptr, -1);
+        }
         if (p == 1) {
             Stack.MoveNumber[1] = -1;
             Stack.MoveIndex[1] = -1;
-            host_.ReportCurrentMove(1, -1);
+            PublishMove(1, -1, nullptr, -1);
         }
     }
     --Stack.CurrentPly;
@@ -495,6 +515,8 @@ void Engine::SearchRootMove(int move, bool decided) {
                             !(MateMode != 0 && std::abs(Stack.Alpha[2]) <= MateClass));
         if (!shown) break;
         // 6. Report; a winning mate limits the depth; move up in the order.
+        Info.RootScore = Wrap16(s);
+        Info.Bound = bound;
         host_.ReportLine(move, s, bound);
         if (s >= MateClass) {
             MateMode = 1;
@@ -515,7 +537,7 @@ void Engine::SearchRootMove(int move, bool decided) {
             return;
         }
         // 8. One re-search with the window opened on the failing side.
-        if (decided || bound == 0 || research) break;
+        if (decided || bound == 0 || research || WinsOnly()) break;
         GenerateChild(1);
         const int a = bound == 1 ? s : -Infinite;
         const int b = bound == 1 ? Infinite : s - 1;
@@ -528,7 +550,10 @@ void Engine::SearchRootMove(int move, bool decided) {
     }
     // 9. The window for the next root move.
     const int s = RootScore[move];
-    if (index + 1 >= multiPV) {
+    if (WinsOnly()) {
+        Stack.Alpha[1] = MateClass;
+        Stack.Beta[1] = Infinite;
+    } else if (index + 1 >= multiPV) {
         Stack.Alpha[1] = Wrap16(s);
         Stack.Beta[1] = Wrap16(s + 1);
     } else {
@@ -651,7 +676,16 @@ int Engine::Analyse(const SearchLimits& limits) {
     SelectiveDepth = 0;
     LeafCounts.fill(0);
     IterationDepth = 0;
-    MaxDepthCfg = MaxPly;
+    Info = SearchInfo{};
+    Info.RootScore = Wrap16(rootStatic);
+    Info.RootMoveCount = static_cast<uint16_t>(count);
+    host_.SetClockEngineState(0);
+    host_.ProcessEvents();
+    host_.RefreshMenus();
+    // "Win in n moves" searches 2n - 1 plies: the last iteration ends one ply short of 2n.
+    MaxDepthCfg = LevelInForce.Type == LevelType::WinIn
+                      ? std::clamp(2 * static_cast<int>(LevelInForce.WinIn), 2, MaxPly)
+                      : MaxPly;
     // A line game ends when the board is full.
     if (r.Kind() == rules::GameKind::Gomoku) {
         MaxDepthCfg = std::min(MaxDepthCfg, r.CountEmpty(r.Current) + 1);
@@ -660,11 +694,16 @@ int Engine::Analyse(const SearchLimits& limits) {
     Stack = SearchStack{};
     PollCountdown = 0;
     polled_ = false;
-    StartTime = EngineNow();
-    lastPoll_ = StartTime;
-    ElapsedMs = 0;
+    // Time already used on this move counts.
+    const uint64_t now = EngineNow();
+    StartTime = std::min(now, host_.MoveStartedAt(now));
+    lastPoll_ = now;
+    ElapsedMs = now - StartTime;
     LastIterationMs = PreviousIterationMs = 0;
-    if (count == 0) return -1;
+    if (count == 0) {
+        SearchResult = SearchAbort;  // nothing to play
+        return -1;
+    }
 
     // Root order: by MovePriority, highest first (lowest first in Suicide games).
     RootScore.assign(count, NoScore);
@@ -708,11 +747,26 @@ int Engine::Analyse(const SearchLimits& limits) {
             return chosen;
         }
     }
+    if (HardLimitReached()) {
+        SearchResult = SearchDecided;
+        return RootOrder[0];
+    }
+    // Random play draws new random terms for every search.
+    if (r.Settings.RandomPlay) r.BuildEvalTables();
+    host_.SetClockEngineState(EngineMode);
 
     Stack.Alpha[1] = -Infinite;
     Stack.Beta[1] = Infinite;
     for (;;) {
-        if (MaxDepthNow == MaxDepthCfg) Stack.Leaf[1] = {};
+        if (LevelInForce.Type == LevelType::ShortestWin) {
+            MaxDepthNow = IterationDepth + 1;
+        } else if (LevelInForce.Type != LevelType::WinIn && MaxDepthNow == MaxDepthCfg) {
+            Stack.Leaf[1] = {};
+        }
+        if (WinsOnly() && IterationDepth >= 2) {
+            Stack.Alpha[1] = MateClass;
+            Stack.Beta[1] = Infinite;
+        }
         if (IterationDepth == 0) {
             Stack.Alpha[1] = -Infinite;
             Stack.Beta[1] = Infinite;
@@ -723,6 +777,10 @@ int Engine::Analyse(const SearchLimits& limits) {
         }
         Stack.RemainingDepth[1] = IterationDepth * 256;
         ++IterationDepth;
+        Info.Depth = static_cast<uint8_t>(IterationDepth);
+        Info.SelectiveDepth = 0;
+        host_.ReportSelectiveDepth(0);
+        host_.ReportRootWindow(Stack.Alpha[1], Stack.Beta[1]);
         Stack.MinPriority[1] = 0;
         Stack.StaticValue[1] = static_cast<int16_t>(rootStatic);
         Stack.MoveCount[1] = static_cast<uint16_t>(count);
@@ -737,6 +795,42 @@ int Engine::Analyse(const SearchLimits& limits) {
     }
     r.List = callerList;
     return RootOrder[0];
+}
+
+void Engine::RunSearch() {
+    // Whatever happens, the engine is idle afterwards.
+    struct Idle {
+        Engine& engine;
+        ~Idle() {
+            engine.EngineMode = 0;
+            engine.host_.RefreshMenus();
+        }
+    } idle{*this};
+    for (;;) {
+        Analyse(Limits);
+        if (EngineMode == 1 || EngineMode == 2) host_.RefreshReports();
+        switch (SearchResult) {
+            case SearchAbort:
+                host_.SetClockEngineState(0);
+                return;
+            case SearchStopAndUse:
+            case SearchDecided:
+                if (EngineMode == 2) {
+                    host_.PlayEngineMove(RootOrder[0]);
+                    if (EngineMode == 1 || EngineMode == 2) continue;
+                    return;
+                }
+                host_.SetClockEngineState(0);
+                return;
+            case SearchMoveWaits:
+                EngineMode = 0;
+                host_.PlayParkedMove();
+                if (EngineMode == 1 || EngineMode == 2) continue;
+                return;
+            default:  // still running or a restart: search the current position again
+                continue;
+        }
+    }
 }
 
 }  // namespace tvx::engine

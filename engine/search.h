@@ -93,6 +93,21 @@ struct LeafRecord {
     uint8_t Reason = LeafNone;
 };
 
+// What the reports read about the running search.
+struct SearchInfo {
+    uint8_t Depth = 0;           // iteration depth
+    uint8_t SelectiveDepth = 0;  // deepest ply reached
+    int16_t RootScore = NoScore;
+    uint8_t Bound = 0;        // of the root score: 0 exact, 1 at least, 2 at most
+    int16_t Alpha = NoScore;  // the root window, as the ply-2 node sees it
+    int16_t Beta = NoScore;
+    std::array<int16_t, 2> MoveIndex{-1, -1};  // the move searched at ply 1 and 2 (-1: none)
+    uint16_t RootMoveCount = 0;
+    uint16_t Ply2MoveCount = 0xFFFF;  // 0xFFFF: no ply-2 node
+    // The records of the moves searched at ply 1 and 2, zero when none.
+    std::array<std::array<uint8_t, rules::MaxMoveBytes>, 2> MoveRecord{};
+};
+
 // The engine options the search reads.
 struct SearchOptions {
     bool AspirationWindow = false;
@@ -137,6 +152,14 @@ class Engine {
     int Analyse(const SearchLimits& limits);
     int SearchToDepth(int depth) { return Analyse(SearchLimits{depth, 0, 0}); }
 
+    // The engine's whole turn: Analyse with Limits in the mode the caller set (1 analysing,
+    // 2 thinking for a move), then hands the outcome to the host. A search for a move that
+    // stopped or was answered by the book plays RootOrder[0] through PlayEngineMove; a move
+    // the user entered meanwhile (SearchMoveWaits) is played through PlayParkedMove; a restart
+    // searches the host's new position. Whenever the host leaves the mode at 1 or 2 the engine
+    // searches again. On return, also through an exception, EngineMode is 0.
+    void RunSearch();
+
     // Stops a running search: set from commands handled inside the event loop.
     void RequestStop(uint8_t result) { SearchResult = result; }
 
@@ -146,6 +169,7 @@ class Engine {
 
     SearchOptions Options;
     SearchStack Stack;
+    SearchInfo Info;
     uint8_t SearchResult = SearchRunning;
     uint64_t Nodes = 0;
     SearchLimits Limits;
@@ -223,6 +247,12 @@ class Engine {
     bool StopBeforeIteration();
     void UndoMove(int p, const uint8_t* move);
     bool SideToMoveInCheck(int p) const;
+    // Levels that from the third iteration on search only for wins, without re-searches.
+    bool WinsOnly() const {
+        return LevelInForce.Type == LevelType::ShortestWin || LevelInForce.Type == LevelType::WinIn;
+    }
+    // The move searched at ply 1 or 2 for the reports (move null and number -1: none).
+    void PublishMove(int p, int index, const uint8_t* move, int number);
 
     rules::Rules& rules_;
     TranspositionTable& table_;

@@ -10,6 +10,7 @@
 #include <new>
 #include <set>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -429,6 +430,165 @@ TEST(Search, BookChoice) {
             EXPECT_GT(f.E->Nodes, 20u);
         }
     }
+}
+
+TEST(Search, WinInLevelsSearchTwiceTheirMovesLessOnePly) {
+    // Mate in two: "Win in 2 moves" sees it, "Win in 1 move" does not.
+    for (const int moves : {1, 2}) {
+        Fixture f("7k/8/5K2/8/8/8/8/R7 w - - 0 1");
+        f.E->LevelInForce.Type = LevelType::WinIn;
+        f.E->LevelInForce.WinIn = static_cast<uint8_t>(moves);
+        f.E->Analyse({});
+        EXPECT_EQ(f.E->IterationDepth, 2 * moves - 1) << moves;
+        EXPECT_EQ(f.E->RootScore[f.E->RootOrder[0]] >= MateClass, moves == 2) << moves;
+    }
+}
+
+// The turn flow as a test sees it: what the engine handed over, and what the host does then.
+struct TurnHost : FakeHost {
+    Engine* E = nullptr;
+    Rules* R = nullptr;
+    std::vector<std::string> Played;  // engine moves in notation, "parked" for the user's move
+    std::vector<int> ModeAfter;       // the mode the host leaves for each handed-over move
+    std::vector<int> ClockStates;
+    int Refreshes = 0;
+
+    void SetClockEngineState(int state) override { ClockStates.push_back(state); }
+    void RefreshReports() override { ++Refreshes; }
+    void PlayEngineMove(int move) override {
+        EXPECT_EQ(E->EngineMode, 2);
+        R->GenerateMoves();
+        R->LegalMoves(false);
+        Played.push_back(rules::MoveToText(*R, R->MoveAt(move), false, rules::NotationSettings{}));
+        R->MakeMove(R->MoveAt(move));
+        R->SwitchSide();
+        NextMode();
+    }
+    void PlayParkedMove() override {
+        EXPECT_EQ(E->EngineMode, 0);
+        Played.emplace_back("parked");
+        NextMode();
+    }
+    void NextMode() {
+        const size_t i = Played.size() - 1;
+        E->EngineMode = static_cast<uint8_t>(i < ModeAfter.size() ? ModeAfter[i] : 0);
+    }
+};
+
+struct TurnFixture {
+    std::unique_ptr<Rules> R = std::make_unique<Rules>();
+    TurnHost Host;
+    TranspositionTable Table{nullptr, [] { return uint64_t{1} << 30; }};
+    std::unique_ptr<Engine> E;
+
+    TurnFixture() {
+        R->SetupGame(GameKind::Chess, rules::Preset(GameKind::Chess, 0));
+        R->ResetRepetitions(R->Current);
+        Table.UpdateHashMemoryLimit();
+        Table.AllocateHash(1 << 16);
+        E = std::make_unique<Engine>(*R, Table, Host);
+        E->Clock.Reset();
+        Host.E = E.get();
+        Host.R = R.get();
+        E->LevelInForce.Type = LevelType::FixedDepth;
+        E->LevelInForce.Depth = 2;
+    }
+};
+
+TEST(Search, RunSearchHandsTheOutcomeToTheTurnFlow) {
+    {
+        // The program plays both sides: after its first move the host asks for another one.
+        TurnFixture f;
+        f.E->EngineMode = 2;
+        f.Host.ModeAfter = {2, 0};
+        f.E->RunSearch();
+        EXPECT_EQ(f.Host.Played.size(), 2u);
+        EXPECT_EQ(f.E->EngineMode, 0);
+        EXPECT_EQ(f.R->Current.SideToMove, 0);  // white, black, and white to move again
+        EXPECT_EQ(f.Host.Refreshes, 2);
+        // Off at each start, thinking during each search.
+        EXPECT_EQ(f.Host.ClockStates, (std::vector<int>{0, 2, 0, 2}));
+    }
+    {
+        // "Stop" while thinking plays the best move so far at once.
+        TurnFixture f;
+        f.E->LevelInForce = DefaultLevel();
+        f.E->LevelInForce.Type = LevelType::Infinite;
+        f.E->EngineMode = 2;
+        int polls = 0;
+        std::string best;
+        f.Host.OnEvents = [&] {
+            if (++polls == 8) {
+                best = f.Host.Played.empty() ? "" : "played too early";
+                f.E->RequestStop(SearchStopAndUse);
+            }
+        };
+        f.E->RunSearch();
+        ASSERT_EQ(f.Host.Played.size(), 1u);
+        EXPECT_EQ(best, "");
+        EXPECT_GE(polls, 8);
+    }
+    for (const uint8_t result : {SearchAbort, SearchMoveWaits}) {
+        // Closing the window plays nothing; a move entered meanwhile is played as the user's.
+        TurnFixture f;
+        f.E->EngineMode = 2;
+        f.Host.OnEvents = [&] {
+            if (f.E->Stack.CurrentPly > 0) f.E->RequestStop(result);
+        };
+        f.E->RunSearch();
+        EXPECT_EQ(f.Host.Played, result == SearchAbort ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{"parked"});
+        EXPECT_EQ(f.E->EngineMode, 0);
+        EXPECT_EQ(f.Host.ClockStates.back(), result == SearchAbort ? 0 : 2);
+    }
+    {
+        // Analysis restarts when the position changes and ends without playing.
+        TurnFixture f;
+        f.E->EngineMode = 1;
+        int restarts = 0;
+        f.Host.OnEvents = [&] {
+            if (restarts == 0 && f.E->Stack.CurrentPly > 0) {
+                ++restarts;
+                f.E->RequestStop(SearchRestart);
+            }
+        };
+        f.E->RunSearch();
+        EXPECT_EQ(restarts, 1);
+        EXPECT_TRUE(f.Host.Played.empty());
+        EXPECT_EQ(f.E->IterationDepth, 2);
+        EXPECT_EQ(f.E->EngineMode, 0);
+        EXPECT_EQ(f.Host.ClockStates.back(), 0);
+    }
+    {
+        // An exception leaving the search still leaves the engine idle.
+        TurnFixture f;
+        f.E->EngineMode = 2;
+        f.Host.OnEvents = [] { throw std::runtime_error("closed"); };
+        EXPECT_THROW(f.E->RunSearch(), std::runtime_error);
+        EXPECT_EQ(f.E->EngineMode, 0);
+    }
+}
+
+TEST(Search, SearchInfoFollowsTheSearch) {
+    Fixture f("");
+    SearchInfo during;
+    f.Host.OnEvents = [&] {
+        if (f.E->Stack.CurrentPly >= 3 && during.Depth == 0) during = f.E->Info;
+    };
+    f.E->SearchToDepth(3);
+    ASSERT_GT(during.Depth, 0);
+    EXPECT_EQ(during.RootMoveCount, 20);
+    EXPECT_GE(during.MoveIndex[0], 0);
+    EXPECT_GE(during.MoveIndex[1], 0);
+    EXPECT_EQ(during.Ply2MoveCount, 20);
+    EXPECT_NE(during.MoveRecord[0], (std::array<uint8_t, rules::MaxMoveBytes>{}));
+    // After the search: no move in progress, the last reported score shown.
+    const SearchInfo& after = f.E->Info;
+    EXPECT_EQ(after.Depth, 3);
+    EXPECT_EQ(after.MoveIndex[0], -1);
+    EXPECT_EQ(after.Ply2MoveCount, 0xFFFF);
+    EXPECT_EQ(after.MoveRecord[0], (std::array<uint8_t, rules::MaxMoveBytes>{}));
+    EXPECT_NE(after.RootScore, NoScore);
 }
 
 TEST(Search, QuiescenceThresholds) {
