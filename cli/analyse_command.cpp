@@ -5,6 +5,7 @@
 
 #include "cli/cli.h"
 #include "cli/commands.h"
+#include "cli/lines.h"
 #include "cli/position_options.h"
 #include "engine/levels.h"
 #include "engine/reports.h"
@@ -32,62 +33,33 @@ class AnalyseHost : public engine::EngineHost {
 
     void ReportLine(int move, int score, int bound) override {
         engine::Engine& e = *engine_;
-        engine::LineSource source;
-        source.RootPosition = &e.RootPosition;
-        source.RootMove = move;
-        source.RootMoveRecord = e.RootMoveRecord(move);
-        source.Pv = e.Stack.Pv[2];
-        source.Leaf = e.Stack.Leaf[2];
-        source.Score = score;
-        source.Bound = static_cast<uint8_t>(bound);
-        source.Depth = e.IterationDepth;
-        source.SelectiveDepth = e.SelectiveDepth;
-        source.ElapsedMs = e.ElapsedMs;
-        source.Nodes = e.Nodes;
-        const int index = lines_.AddLine(rules_, &table_, source);
+        const int index =
+            lines_.AddLine(rules_, &table_, engine::RootLineSource(e, move, score, bound));
         const engine::LineRecord& line = lines_[index];
 
         std::ostringstream text;
         text << "depth " << int{line.Depth} << "/" << int{line.SelectiveDepth} << " score "
              << engine::ScoreText(line.Score, false, engine::ScoreMode::Display, line.Bound)
              << " time " << std::fixed << std::setprecision(3) << line.ElapsedMs / 1000.0
-             << " nodes " << e.Nodes << " pv" << MovesText(e.RootPosition, line);
+             << " nodes " << e.Nodes << " pv";
+        const auto moves = LineMoveTexts(
+            rules_, e.RootPosition, line, [](const rules::Rules& r, const uint8_t* m) {
+                return rules::MoveToText(r, m, false, rules::NotationSettings{});
+            });
+        for (const std::string& m : moves)
+            text << " " << m;
         const std::string reason = engine::ReasonText(line.Reason);
         if (!reason.empty()) text << " (" << reason << ")";
         out_ << text.str() << "\n";
     }
 
   private:
-    // The line's moves in notation, replayed from the root: the root list holds the legal
-    // moves, deeper lists the generated ones, as in the search.
-    std::string MovesText(const rules::Position& root, const engine::LineRecord& line) {
-        rules::Rules& r = rules_;
-        const rules::Position saved = r.Current;
-        uint8_t* const list = r.List;
-        r.CopyPosition(root, r.Current);
-        std::string text;
-        for (int i = 0; i < line.Length; ++i) {
-            r.List = buffer_.data();
-            r.GenerateMoves();
-            if (i == 0) r.LegalMoves(false);
-            const int number = line.Moves[i];
-            if (number >= r.MoveCount()) break;
-            text += " " + rules::MoveToText(r, r.MoveAt(number), false, rules::NotationSettings{});
-            r.MakeMove(r.MoveAt(number));
-            r.SwitchSide();
-        }
-        r.CopyPosition(saved, r.Current);
-        r.List = list;
-        return text;
-    }
-
     rules::Rules& rules_;
     engine::TranspositionTable& table_;
     std::ostream& out_;
     std::chrono::steady_clock::time_point start_;
     engine::Engine* engine_ = nullptr;
     engine::LineList lines_;
-    std::vector<uint8_t> buffer_ = std::vector<uint8_t>(rules::MaxMoves * rules::MaxMoveBytes);
 };
 
 // The limits a level gives a search that analyses without a clock running.

@@ -16,5 +16,7 @@ int PerftCommand(OptionReader& options, std::ostream& out);
 int MovesCommand(OptionReader& options, std::ostream& out);
 // tavlix-cli analyse: searches a position and prints every line the search reports.
 int AnalyseCommand(OptionReader& options, std::ostream& out);
+// tavlix-cli uci: the chess engine protocol on standard input and output.
+int UciCommand(OptionReader& options, std::ostream& out);
 
 }  // namespace tvx::cli

@@ -19,6 +19,8 @@ class EngineHost {
     virtual uint64_t TickMs() = 0;
     // One line for the main window's status line.
     virtual void Status(std::string_view text) { (void)text; }
+    // A message box with an OK button (problems found loading the opening book).
+    virtual void ShowMessage(std::string_view text) { (void)text; }
 
     // Report hooks: the deepest ply reached, the root window of the ply-2 node, the move being
     // searched at ply 1 or 2 (-1: none), and a line found at the root.

@@ -262,4 +262,20 @@ int LineList::RebuildFromTable(rules::Rules& rules, const TranspositionTable& ta
     return length;
 }
 
+LineSource RootLineSource(const Engine& engine, int move, int score, int bound) {
+    LineSource source;
+    source.RootPosition = &engine.RootPosition;
+    source.RootMove = move;
+    source.RootMoveRecord = engine.RootMoveRecord(move);
+    source.Pv = engine.Stack.Pv[2];
+    source.Leaf = engine.Stack.Leaf[2];
+    source.Score = score;
+    source.Bound = static_cast<uint8_t>(bound);
+    source.Depth = engine.IterationDepth;
+    source.SelectiveDepth = engine.SelectiveDepth;
+    source.ElapsedMs = engine.ElapsedMs;
+    source.Nodes = engine.Nodes;
+    return source;
+}
+
 }  // namespace tvx::engine

@@ -96,6 +96,9 @@ struct LineSource {
     uint64_t Nodes = 0;
 };
 
+// What the engine knows about root move `move` just searched, as AddLine takes it.
+LineSource RootLineSource(const Engine& engine, int move, int score, int bound);
+
 // The lines of the current search, entry 0 an empty placeholder; the analysis window lists
 // them newest first. The list keeps its storage from search to search, so reporting a line
 // does not allocate until a search has reported more lines than any before.

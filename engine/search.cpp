@@ -729,6 +729,8 @@ int Engine::Analyse(const SearchLimits& limits) {
         RootOrder[k] = moving;
     }
 
+    // A command handled at the start (stop, quit) ends the search before it begins.
+    if (SearchResult != SearchRunning) return RootOrder[0];
     // The book answers a search for a move without searching.
     if (OwnBook && EngineMode == 2 && LevelInForce.Type != LevelType::Infinite && BookWeights) {
         const std::span<uint16_t> weights(bookWeights_.data(), static_cast<size_t>(count));

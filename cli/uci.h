@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+namespace tvx::cli {
+
+// Lines of input that a running search can look for without waiting.
+class LineInput {
+  public:
+    virtual ~LineInput() = default;
+    // The next line, without its line end. With wait, blocks until a line or the end of the
+    // input; without, returns false at once when no whole line is waiting. Returns false at the
+    // end of the input (a last line without a line end is still returned first).
+    virtual bool ReadLine(std::string& line, bool wait) = 0;
+};
+
+// A file descriptor (standard input) read through poll() and read().
+class FdLineInput : public LineInput {
+  public:
+    explicit FdLineInput(int fd) : fd_(fd) {}
+    bool ReadLine(std::string& line, bool wait) override;
+
+  private:
+    bool TakeLine(std::string& line);
+    int fd_;
+    std::string buffer_;
+    bool ended_ = false;
+};
+
+// Speaks the chess engine protocol on in/out until "quit" or the end of the input: the engine
+// with its options, the opening book from programDir and the position and search commands.
+// While a search runs, the input is read at every poll of the search, so "stop", "quit" and
+// "isready" act at once; other commands wait for the search to end. Input that cannot be
+// used is answered by an "info string" line and changes nothing.
+int RunUci(LineInput& in, std::ostream& out, const std::filesystem::path& programDir);
+
+}  // namespace tvx::cli

@@ -1,0 +1,590 @@
+// tavlix-cli uci: the engine behind a chess program's engine protocol.
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/cli.h"
+#include "cli/commands.h"
+#include "cli/lines.h"
+#include "cli/uci.h"
+#include "engine/levels.h"
+#include "engine/reports.h"
+#include "engine/session.h"
+#include "rules/notation.h"
+#include "rules/positiontext.h"
+#include "support/paths.h"
+#include "support/version.h"
+
+namespace tvx::cli {
+
+// ---- Input ----
+
+namespace {
+// A line that never ends is cut here rather than growing without bound.
+constexpr size_t MaxLineBytes = 1 << 20;
+}  // namespace
+
+bool FdLineInput::TakeLine(std::string& line) {
+    const size_t end = buffer_.find('\n');
+    if (end != std::string::npos) {
+        line.assign(buffer_, 0, end);
+        buffer_.erase(0, end + 1);
+    } else if ((ended_ && !buffer_.empty()) || buffer_.size() >= MaxLineBytes) {
+        line = std::move(buffer_);
+        buffer_.clear();
+    } else {
+        return false;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+bool FdLineInput::ReadLine(std::string& line, bool wait) {
+    for (;;) {
+        if (TakeLine(line)) return true;
+        if (ended_) return false;
+        pollfd p{fd_, POLLIN, 0};
+        const int ready = ::poll(&p, 1, wait ? -1 : 0);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) return false;
+        char chunk[4096];
+        const ssize_t n = ready < 0 ? -1 : ::read(fd_, chunk, sizeof chunk);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) {
+            ended_ = true;  // end of input, or an input that cannot be read
+        } else {
+            buffer_.append(chunk, static_cast<size_t>(n));
+        }
+    }
+}
+
+namespace {
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
+        const size_t start = i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+// The protocol's move text: origin and destination square, a promotion's piece in lower case
+// ("e7e8q"), a drop as piece "@" square ("N@f3"). Castling is the king's move ("e1g1").
+std::string UciMoveText(const rules::Rules& r, const uint8_t* record) {
+    rules::PieceMove m;
+    std::memcpy(&m, record, sizeof m);
+    auto square = [&r](int s) { return rules::SquareName(r, s, 1).Full(); };
+    if (m.Special == rules::SpecialDrop) {
+        return std::string(r.PieceLetter(std::abs(m.Piece))) + "@" + square(m.To);
+    }
+    std::string text = square(m.From) + square(m.To);
+    if (m.Special >= 2 && m.Special <= 6) {
+        for (const char c : r.PieceLetter(m.Special))
+            text += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// The engine plays chess with one king a side.
+std::string KingProblem(const rules::Rules& r) {
+    constexpr int King = 6;
+    std::array<int, 2> kings{};
+    for (int i = 0; i < r.Geo.SquareCount; ++i) {
+        const int piece = r.Current.Board[r.Geo.SquareList[i]];
+        if (std::abs(piece) == King) ++kings[piece > 0 ? 0 : 1];
+    }
+    return kings[0] == 1 && kings[1] == 1 ? "" : "each side needs one king";
+}
+
+std::optional<int64_t> Number(std::string_view text) {
+    int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+// What a "go" command asked for.
+struct GoRequest {
+    std::array<std::optional<int64_t>, 2> Time, Increment;  // by side: white, black
+    std::optional<int64_t> MovesToGo, Depth, Nodes, Mate, MoveTime;
+    bool Infinite = false;
+    bool Ponder = false;
+};
+
+class UciEngine final : public engine::EngineHost {
+  public:
+    UciEngine(LineInput& in, std::ostream& out, const std::filesystem::path& programDir)
+        : in_(in),
+          out_(out),
+          start_(std::chrono::steady_clock::now()),
+          rules_(std::make_unique<rules::Rules>()),
+          session_(*rules_, *this, programDir) {
+        session_.Searcher.Clock.Reset();
+        std::string error;
+        SetPosition("", {}, error);
+        session_.ApplyOptions();
+    }
+
+    int Run() {
+        std::string line;
+        while (!quit_) {
+            if (!pending_.empty()) {
+                line = std::move(pending_.front());
+                pending_.pop_front();
+            } else if (!in_.ReadLine(line, true)) {
+                break;
+            }
+            Handle(line);
+        }
+        return ExitOk;
+    }
+
+    // ---- The engine's host ----
+
+    uint64_t TickMs() override {
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - start_)
+                                         .count());
+    }
+
+    // Input that arrives while the engine searches.
+    void ProcessEvents() override {
+        if (!searching_) return;
+        std::string line;
+        while (in_.ReadLine(line, false)) {
+            const auto words = Words(line);
+            const std::string_view command = words.empty() ? "" : words[0];
+            if (command == "stop" || command == "ponderhit") {
+                stopped_ = true;
+                session_.Searcher.RequestStop(engine::SearchStopAndUse);
+            } else if (command == "quit") {
+                quit_ = true;
+                session_.Searcher.RequestStop(engine::SearchAbort);
+            } else if (command == "isready") {
+                Say("readyok");
+            } else if (!command.empty()) {
+                pending_.push_back(line);  // handled when the search is over
+            }
+        }
+    }
+
+    // The table's status lines answer a changed "Hash" (not the start-up's sizing).
+    void Status(std::string_view text) override {
+        if (identified_) Info(text);
+    }
+    // Messages (the book's problems) wait for the greeting; they come after "uciok".
+    void ShowMessage(std::string_view text) override {
+        std::istringstream lines{std::string(text)};
+        for (std::string line; std::getline(lines, line);) {
+            if (line.empty()) continue;
+            if (identified_) {
+                Info(line);
+            } else {
+                early_.push_back(line);
+            }
+        }
+    }
+
+    void ReportLine(int move, int score, int bound) override {
+        engine::Engine& e = session_.Searcher;
+        const int index =
+            lines_.AddLine(*rules_, &session_.Table, engine::RootLineSource(e, move, score, bound));
+        const engine::LineRecord& line = lines_[index];
+        std::ostringstream text;
+        text << "info depth " << int{line.Depth} << " seldepth " << int{line.SelectiveDepth};
+        if (e.Options.MultiPV > 1) {
+            // The rank the move takes: equal scores stay ahead of it.
+            int rank = 1;
+            for (const int other : e.RootOrder) {
+                if (other != move && e.RootScore[other] != engine::NoScore &&
+                    e.RootScore[other] >= score) {
+                    ++rank;
+                }
+            }
+            text << " multipv " << std::min(rank, e.Options.MultiPV);
+        }
+        const uint64_t ms = e.ElapsedMs;
+        text << " score "
+             << engine::ScoreText(score, false, engine::ScoreMode::Protocol,
+                                  static_cast<uint8_t>(bound))
+             << " nodes " << e.Nodes << " nps " << (e.Nodes * 1000 / std::max<uint64_t>(1, ms))
+             << " time " << ms << " pv";
+        for (const std::string& m : LineMoveTexts(*rules_, e.RootPosition, line, UciMoveText))
+            text << " " << m;
+        Say(text.str());
+    }
+
+    // The program's move: the protocol only names it, the position stays as it is.
+    void PlayEngineMove(int move) override {
+        SayBestMove(move);
+        session_.Searcher.EngineMode = 0;
+    }
+
+  private:
+    void Say(std::string_view text) {
+        out_ << text << '\n';
+        out_.flush();
+    }
+    void Info(std::string_view text) { Say("info string " + std::string(text)); }
+
+    void Handle(const std::string& line) {
+        const auto words = Words(line);
+        if (words.empty()) return;
+        const std::string_view command = words[0];
+        if (command == "uci") {
+            Identify();
+            identified_ = true;
+        } else if (command == "isready") {
+            Say("readyok");
+        } else if (command == "ucinewgame") {
+            session_.Table.ClearHash();
+            std::string error;
+            SetPosition("", {}, error);
+        } else if (command == "setoption") {
+            SetOption(line, words);
+        } else if (command == "position") {
+            Position(words);
+        } else if (command == "go") {
+            Go(words);
+        } else if (command == "quit") {
+            quit_ = true;
+        } else if (command == "stop" || command == "ponderhit" || command == "debug") {
+            // Nothing is searching; debug output has nothing to add.
+        } else {
+            Info("unknown command: " + std::string(command));
+        }
+    }
+
+    void Identify() {
+        Say("id name " + std::string(support::ProgramName) + " " +
+            std::string(support::ProgramVersion));
+        Say("id author the " + std::string(support::ProgramName) + " developers");
+        for (const engine::TOption& o : session_.Options.Table()) {
+            std::string text = "option name " + std::string(o.Name) + " type ";
+            switch (o.Kind) {
+                case engine::OptionCheck:
+                    text += "check default ";
+                    text += o.Default != 0 ? "true" : "false";
+                    break;
+                case engine::OptionSpin:
+                    text += "spin default " + std::to_string(o.Default) + " min " +
+                            std::to_string(o.Min) + " max " + std::to_string(o.Max);
+                    break;
+                case engine::OptionCombo:
+                    text += "combo default Item" + std::to_string(o.Default);
+                    for (int i = o.Min; i <= o.Max; ++i)
+                        text += " var Item" + std::to_string(i);
+                    break;
+                case engine::OptionButton:
+                    text += "button";
+                    break;
+                default:
+                    text += "string default " + std::string(o.DefaultText);
+                    break;
+            }
+            Say(text);
+        }
+        Say("uciok");
+        for (const std::string& line : early_)
+            Info(line);
+        early_.clear();
+    }
+
+    // setoption name NAME [value VALUE]: the name may hold blanks, the value is the rest of the
+    // line as it stands.
+    void SetOption(const std::string& line, const std::vector<std::string_view>& words) {
+        if (words.size() < 3 || words[1] != "name") {
+            Info("error: setoption needs \"name\" and an option name");
+            return;
+        }
+        std::string name;
+        size_t i = 2;
+        for (; i < words.size() && words[i] != "value"; ++i)
+            name += (name.empty() ? "" : " ") + std::string(words[i]);
+        std::string value;
+        if (i < words.size()) {
+            const size_t at = static_cast<size_t>(words[i].data() - line.data()) + 5;
+            value = line.substr(at);
+            value.erase(0, value.find_first_not_of(" \t"));
+            value.erase(value.find_last_not_of(" \t") + 1);
+        }
+        const std::string error = session_.SetOption(name, value);
+        if (!error.empty()) Info("error: " + error);
+    }
+
+    void Position(const std::vector<std::string_view>& words) {
+        size_t i = 1;
+        std::string fen;
+        if (i < words.size() && words[i] == "startpos") {
+            ++i;
+        } else if (i < words.size() && words[i] == "fen") {
+            for (++i; i < words.size() && words[i] != "moves"; ++i)
+                fen += (fen.empty() ? "" : " ") + std::string(words[i]);
+            if (fen.empty()) {
+                Info("error: position fen needs a position text");
+                return;
+            }
+        } else {
+            Info("error: position needs \"startpos\" or \"fen\"");
+            return;
+        }
+        std::vector<std::string> moves;
+        if (i < words.size()) {
+            if (words[i] != "moves") {
+                Info("error: unexpected \"" + std::string(words[i]) + "\" in position");
+                return;
+            }
+            for (++i; i < words.size(); ++i)
+                moves.emplace_back(words[i]);
+        }
+        std::string error;
+        if (!SetPosition(fen, moves, error)) {
+            Info("error: " + error);
+            // The position before the command stays.
+            std::string ignored;
+            SetPosition(fen_, moves_, ignored);
+        }
+    }
+
+    // Sets up the position text (the start position when empty) and plays the moves; records
+    // it as the current position when all went well.
+    bool SetPosition(const std::string& fen, const std::vector<std::string>& moves,
+                     std::string& error) {
+        rules::Rules& r = *rules_;
+        rules::TGameOpt opt = rules::Preset(rules::GameKind::Chess, 0);
+        if (fen.empty()) {
+            r.SetupGame(rules::GameKind::Chess, opt);
+        } else {
+            size_t pos = 0;
+            std::string messages;
+            rules::TextToPosition(r, rules::GameKind::Chess, opt, fen, pos, messages);
+            if (messages.empty() && fen.find_first_not_of(' ', pos) != std::string::npos) {
+                messages = "unexpected text after the position";
+            }
+            if (messages.empty()) messages = r.ConsistencyProblem(r.Current);
+            if (messages.empty()) messages = KingProblem(r);
+            if (!messages.empty()) {
+                error = "position text \"" + fen + "\": " + messages.substr(0, messages.find('\n'));
+                return false;
+            }
+        }
+        r.ResetRepetitions(r.Current);
+        for (const std::string& text : moves) {
+            r.GenerateMoves();
+            r.LegalMoves(false);
+            int found = -1;
+            for (int k = 0; k < r.MoveCount() && found < 0; ++k) {
+                if (UciMoveText(r, r.MoveAt(k)) == text) found = k;
+            }
+            if (found < 0) {
+                error = "illegal move " + text;
+                return false;
+            }
+            r.MakeMove(r.MoveAt(found));
+            r.SwitchSide();
+            r.RecordRepetition(r.Current);
+        }
+        fen_ = fen;
+        moves_ = moves;
+        return true;
+    }
+
+    void Go(const std::vector<std::string_view>& words) {
+        GoRequest go;
+        for (size_t i = 1; i < words.size(); ++i) {
+            const std::string_view w = words[i];
+            if (w == "infinite") {
+                go.Infinite = true;
+                continue;
+            }
+            if (w == "ponder") {
+                go.Ponder = true;
+                continue;
+            }
+            std::optional<int64_t>* slot = w == "wtime"       ? &go.Time[0]
+                                           : w == "btime"     ? &go.Time[1]
+                                           : w == "winc"      ? &go.Increment[0]
+                                           : w == "binc"      ? &go.Increment[1]
+                                           : w == "movestogo" ? &go.MovesToGo
+                                           : w == "depth"     ? &go.Depth
+                                           : w == "nodes"     ? &go.Nodes
+                                           : w == "mate"      ? &go.Mate
+                                           : w == "movetime"  ? &go.MoveTime
+                                                              : nullptr;
+            if (slot == nullptr) {
+                Info("error: go: unknown \"" + std::string(w) + "\"");
+                return;
+            }
+            const auto value = i + 1 < words.size() ? Number(words[i + 1]) : std::nullopt;
+            if (!value) {
+                Info("error: go: " + std::string(w) + " needs a whole number");
+                return;
+            }
+            *slot = *value;
+            ++i;
+        }
+        Search(go);
+    }
+
+    void Search(const GoRequest& go) {
+        rules::Rules& r = *rules_;
+        engine::Engine& e = session_.Searcher;
+        const int side = r.Current.SideToMove == 1 ? 1 : 0;
+        auto clampTo = [](int64_t v, int64_t lo, int64_t hi) { return std::clamp(v, lo, hi); };
+
+        engine::Level level = engine::DefaultLevel();
+        engine::LevelClockState clock;
+        clock.SideToMove = side;
+        clock.PliesPlayed = std::max(0, r.Current.Ply);
+        clock.MaxGameLength = r.Geo.MaxGameLength;
+        clock.AverageGameLength = r.Geo.AverageGameLength;
+        engine::SearchLimits limits;
+        uint8_t mode = 2;
+        if (go.Infinite || go.Ponder) {
+            level.Type = engine::LevelType::Infinite;
+            mode = 1;
+        } else if (go.Time[side]) {
+            // The clock's time as a time control whose period ends after the moves to go (or
+            // lasts the rest of the game), less a margin for passing the move back.
+            const int64_t remaining = std::max<int64_t>(0, *go.Time[side]);
+            const int64_t usable = remaining - std::min<int64_t>(50, remaining / 10);
+            level.Type = engine::LevelType::TimeControl;
+            level.ByNodes = 0;
+            level.IncTime = static_cast<uint32_t>(
+                clampTo(go.Increment[side].value_or(0), 0, int64_t{UINT32_MAX}));
+            level.FreeTime = 0;
+            level.ControlTime = {};
+            level.ControlMoveCount = {};
+            level.ControlTime[0] = static_cast<uint32_t>(clampTo(usable, 0, int64_t{UINT32_MAX}));
+            if (go.MovesToGo && *go.MovesToGo > 0) {
+                level.ControlCount = 2;
+                level.ControlMoveCount[0] =
+                    static_cast<uint32_t>(clampTo(*go.MovesToGo, 1, int64_t{UINT32_MAX}));
+                clock.PliesPlayed = 0;  // the moves to go count from here
+            } else {
+                level.ControlCount = 1;
+            }
+        } else if (go.Mate) {
+            level.Type = engine::LevelType::WinIn;
+            level.WinIn = static_cast<uint8_t>(clampTo(*go.Mate, 1, engine::MaxPly / 2));
+        } else if (go.MoveTime) {
+            level.Type = engine::LevelType::Equal;
+            level.ByNodes = 0;
+            level.Time = static_cast<uint32_t>(clampTo(*go.MoveTime, 1, int64_t{UINT32_MAX}));
+        } else if (go.Nodes) {
+            level.Type = engine::LevelType::Equal;
+            level.ByNodes = 1;
+            level.Nodes = clampTo(*go.Nodes, 1, int64_t{1} << 62);
+        } else if (go.Depth) {
+            level.Type = engine::LevelType::FixedDepth;
+            level.Depth = static_cast<uint8_t>(clampTo(*go.Depth, 1, engine::MaxPly));
+        } else {
+            level.Type = engine::LevelType::Infinite;
+            mode = 1;
+        }
+        // Every limit named applies besides the level.
+        if (go.Depth) limits.Depth = static_cast<int>(clampTo(*go.Depth, 1, engine::MaxPly));
+        if (go.Nodes) limits.Nodes = static_cast<uint64_t>(clampTo(*go.Nodes, 1, int64_t{1} << 62));
+        if (go.MoveTime)
+            limits.MoveTimeMs = static_cast<uint64_t>(clampTo(*go.MoveTime, 1, int64_t{1} << 40));
+
+        session_.PrepareSearch();
+        e.LevelInForce = level;
+        e.LevelBudget = engine::UpdateLevelLimits({level, level}, clock);
+        e.Limits = limits;
+        e.EngineMode = mode;
+        lines_.Reset();
+        stopped_ = false;
+        bestSent_ = false;
+        searching_ = true;
+        e.RunSearch();
+        searching_ = false;
+        if (quit_ || bestSent_) return;
+        // An analysis gives its move only when told to stop.
+        if (mode == 1 && !stopped_) WaitForStop();
+        if (!quit_) SayBestMove(e.Info.RootMoveCount > 0 ? e.RootOrder[0] : -1);
+    }
+
+    void WaitForStop() {
+        std::string line;
+        while (in_.ReadLine(line, true)) {
+            const auto words = Words(line);
+            const std::string_view command = words.empty() ? "" : words[0];
+            if (command == "stop" || command == "ponderhit") return;
+            if (command == "quit") {
+                quit_ = true;
+                return;
+            }
+            if (command == "isready") {
+                Say("readyok");
+            } else if (!command.empty()) {
+                pending_.push_back(line);
+            }
+        }
+        quit_ = true;  // the input ended
+    }
+
+    void SayBestMove(int move) {
+        bestSent_ = true;
+        if (move < 0) {
+            Say("bestmove 0000");  // no legal move
+            return;
+        }
+        rules::Rules& r = *rules_;
+        r.GenerateMoves();
+        r.LegalMoves(false);
+        Say("bestmove " + (move < r.MoveCount() ? UciMoveText(r, r.MoveAt(move)) : "0000"));
+    }
+
+    LineInput& in_;
+    std::ostream& out_;
+    std::chrono::steady_clock::time_point start_;
+    std::unique_ptr<rules::Rules> rules_;
+    engine::EngineSession session_;
+    engine::LineList lines_;
+    std::deque<std::string> pending_;
+    std::vector<std::string> early_;
+    std::string fen_;  // the current position: text ("" for the start) and moves
+    std::vector<std::string> moves_;
+    bool searching_ = false;
+    bool stopped_ = false;
+    bool bestSent_ = false;
+    bool quit_ = false;
+    bool identified_ = false;
+};
+
+}  // namespace
+
+int RunUci(LineInput& in, std::ostream& out, const std::filesystem::path& programDir) {
+    UciEngine engine(in, out, programDir);
+    return engine.Run();
+}
+
+int UciCommand(OptionReader& options, std::ostream& out) {
+    options.Finish();
+    FdLineInput in(STDIN_FILENO);
+    return RunUci(in, out, support::ProgramDirectory());
+}
+
+}  // namespace tvx::cli

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/uci.h"
+#include "rules/notation.h"
+#include "rules/positiontext.h"
+#include "rules/rules.h"
+
+namespace tvx::cli {
+namespace {
+
+// Input as a program driving the engine sends it: it waits for each answer, except for the
+// lines marked to arrive while the engine searches ("stop", "quit").
+struct ScriptedInput : LineInput {
+    struct Line {
+        std::string Text;
+        bool DuringSearch = false;
+    };
+    std::deque<Line> Lines;
+
+    bool ReadLine(std::string& line, bool wait) override {
+        if (Lines.empty() || (!wait && !Lines.front().DuringSearch)) return false;
+        line = Lines.front().Text;
+        Lines.pop_front();
+        return true;
+    }
+};
+
+// A program folder of its own, with an opening list of the given lines when not empty.
+std::filesystem::path ProgramDir(const std::string& name, const std::string& openings = "") {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("tvx-uci-" + name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "ECO");
+    if (!openings.empty()) std::ofstream(dir / "ECO" / "ECO.txt") << openings;
+    return dir;
+}
+
+std::vector<std::string> Session(ScriptedInput& in, const std::filesystem::path& dir) {
+    std::ostringstream out;
+    EXPECT_EQ(RunUci(in, out, dir), 0);
+    std::filesystem::remove_all(dir);
+    std::vector<std::string> lines;
+    std::istringstream text(out.str());
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& head) {
+    std::vector<std::string> found;
+    for (const std::string& l : lines)
+        if (l.rfind(head, 0) == 0) found.push_back(l);
+    return found;
+}
+
+// The legal moves of a chess position in the protocol's form, for checking answers.
+std::set<std::string> LegalTexts(const std::string& fen, const std::vector<std::string>& moves) {
+    auto r = std::make_unique<rules::Rules>();
+    rules::TGameOpt opt = rules::Preset(rules::GameKind::Chess, 0);
+    size_t pos = 0;
+    std::string messages;
+    if (fen.empty()) {
+        r->SetupGame(rules::GameKind::Chess, opt);
+    } else {
+        rules::TextToPosition(*r, rules::GameKind::Chess, opt, fen, pos, messages);
+    }
+    auto texts = [&r] {
+        r->GenerateMoves();
+        r->LegalMoves(false);
+        std::vector<std::pair<std::string, int>> list;
+        for (int i = 0; i < r->MoveCount(); ++i) {
+            const rules::PieceMove& m = r->PieceMoveAt(i);
+            std::string t =
+                rules::SquareName(*r, m.From, 1).Full() + rules::SquareName(*r, m.To, 1).Full();
+            if (m.Special >= 2 && m.Special <= 5) t += "nbrq"[m.Special - 2];
+            list.emplace_back(t, i);
+        }
+        return list;
+    };
+    for (const std::string& text : moves) {
+        for (const auto& [t, i] : texts()) {
+            if (t != text) continue;
+            r->MakeMove(r->MoveAt(i));
+            r->SwitchSide();
+            break;
+        }
+    }
+    std::set<std::string> result;
+    for (const auto& entry : texts())
+        result.insert(entry.first);
+    return result;
+}
+
+std::string BestMove(const std::vector<std::string>& lines) {
+    const auto best = Starting(lines, "bestmove ");
+    return best.empty() ? "" : best.back().substr(9);
+}
+
+TEST(Uci, GreetingOptionsAndASearchToDepth) {
+    ScriptedInput in;
+    in.Lines = {{"uci"},
+                {"isready"},
+                {"setoption name OwnBook value false"},
+                {"position startpos moves e2e4 e7e5 g1f3"},
+                {"go depth 4"},
+                {"quit"}};
+    const auto out = Session(in, ProgramDir("depth"));
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out[0], "id name Tavlix 0.1.0");
+    const auto options = Starting(out, "option name ");
+    EXPECT_EQ(options.size(), 16u);
+    for (const char* expected :
+         {"option name Hash type spin default 0 min 0 max 2048",
+          "option name OwnBook type check default true",
+          "option name Book File type string default ECO/ECO.dat",
+          "option name Clear Hash type button",
+          "option name Draw Score type spin default 0 min -32733 max 32733"}) {
+        EXPECT_NE(std::find(options.begin(), options.end(), expected), options.end()) << expected;
+    }
+    // The missing opening list is reported once the greeting is over.
+    const auto uciok = std::find(out.begin(), out.end(), "uciok");
+    ASSERT_NE(uciok, out.end());
+    EXPECT_EQ((uciok + 1)->rfind("info string Can not read ", 0), 0u) << *(uciok + 1);
+    EXPECT_NE(std::find(uciok, out.end(), "readyok"), out.end());
+
+    // Every depth reported, each line in the protocol's score form, then a legal answer.
+    const auto info = Starting(out, "info depth ");
+    ASSERT_FALSE(info.empty());
+    EXPECT_EQ(info.front().rfind("info depth 1 seldepth ", 0), 0u) << info.front();
+    EXPECT_EQ(info.back().rfind("info depth 4 seldepth ", 0), 0u) << info.back();
+    for (const std::string& line : info)
+        EXPECT_NE(line.find(" score cp "), std::string::npos) << line;
+    const std::set<std::string> legal = LegalTexts("", {"e2e4", "e7e5", "g1f3"});
+    EXPECT_TRUE(legal.count(BestMove(out))) << BestMove(out);
+    // Every move of every line is written in the protocol's form.
+    const std::string firstPv = info.back().substr(info.back().find(" pv ") + 4);
+    EXPECT_TRUE(legal.count(firstPv.substr(0, firstPv.find(' ')))) << info.back();
+}
+
+TEST(Uci, BadInputIsAnsweredAndChangesNothing) {
+    ScriptedInput in;
+    in.Lines = {{"setoption name OwnBook value false"},
+                {"position startpos moves d2d4"},
+                {"position startpos moves e2e5"},  // illegal: d2d4 stays
+                {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 extra"},
+                {"position fen 8/8/8/8/8/8/8/KQ6 w - - 0 1"},  // no black king
+                {"position fen"},
+                {"position"},
+                {"position somewhere"},
+                {"setoption name Nonsense value 3"},
+                {"setoption name MultiPV value many"},
+                {"setoption value 3"},
+                {"setoption name MultiPV value 9999"},  // held to 512, no complaint
+                {"setoption name MultiPV value 1"},
+                {"go depth"},
+                {"go depth two"},
+                {"go searchmoves e2e4"},
+                {"xyzzy plugh"},
+                {""},
+                {"   "},
+                {std::string(100000, 'x')},
+                {"go depth 2"},
+                {"quit"}};
+    const auto out = Session(in, ProgramDir("bad"));
+    const auto errors = Starting(out, "info string ");
+    EXPECT_EQ(errors.size(), 14u);
+    for (const std::string& e : errors) {
+        const bool known = e.find("error: ") != std::string::npos ||
+                           e.find("unknown command: ") != std::string::npos;
+        EXPECT_TRUE(known) << e;
+    }
+    EXPECT_EQ(errors[0], "info string error: illegal move e2e5");
+    EXPECT_EQ(errors[6], "info string error: unknown option \"Nonsense\"");
+    EXPECT_EQ(errors[12], "info string unknown command: xyzzy");
+    // Only the last "go" searched, and from the position after d2d4.
+    EXPECT_EQ(Starting(out, "bestmove ").size(), 1u);
+    EXPECT_TRUE(LegalTexts("", {"d2d4"}).count(BestMove(out))) << BestMove(out);
+}
+
+TEST(Uci, SearchesThatEndByStopQuitOrTheirLimits) {
+    {
+        // An endless analysis answers only after "stop".
+        ScriptedInput in;
+        in.Lines = {{"go infinite"}, {"stop", true}, {"isready"}, {"quit"}};
+        const auto out = Session(in, ProgramDir("stop"));
+        ASSERT_GE(out.size(), 2u);
+        EXPECT_EQ(out[out.size() - 2].rfind("bestmove ", 0), 0u);
+        EXPECT_EQ(out.back(), "readyok");
+        EXPECT_TRUE(LegalTexts("", {}).count(BestMove(out)));
+    }
+    {
+        // "quit" during a search ends it without an answer; "isready" is answered at once.
+        ScriptedInput in;
+        in.Lines = {{"go infinite"}, {"isready", true}, {"quit", true}, {"go depth 1"}};
+        const auto out = Session(in, ProgramDir("quit"));
+        EXPECT_EQ(std::count(out.begin(), out.end(), "readyok"), 1);
+        EXPECT_TRUE(Starting(out, "bestmove").empty());
+    }
+    {
+        // Mate in two moves: found, scored, and played.
+        ScriptedInput in;
+        in.Lines = {{"position fen 7k/8/5K2/8/8/8/8/R7 w - - 0 1"}, {"go mate 2"}, {"quit"}};
+        const auto out = Session(in, ProgramDir("mate"));
+        const auto info = Starting(out, "info depth ");
+        ASSERT_FALSE(info.empty());
+        EXPECT_NE(info.back().find(" score mate 2"), std::string::npos) << info.back();
+        EXPECT_FALSE(BestMove(out).empty());
+    }
+    {
+        // Stalemate, no legal move: the protocol's null move.
+        ScriptedInput in;
+        in.Lines = {{"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}, {"go depth 3"}, {"quit"}};
+        EXPECT_EQ(BestMove(Session(in, ProgramDir("none"))), "0000");
+    }
+    // Clock, move time and node limits each end with a legal move.
+    for (const char* go :
+         {"go wtime 2000 btime 2000 winc 10 binc 10", "go wtime 500 btime 500 movestogo 5",
+          "go movetime 50", "go nodes 2000"}) {
+        ScriptedInput in;
+        in.Lines = {{"setoption name OwnBook value false"}, {go}, {"quit"}};
+        const auto out = Session(in, ProgramDir("limits"));
+        EXPECT_TRUE(LegalTexts("", {}).count(BestMove(out))) << go;
+    }
+}
+
+TEST(Uci, TheBookAnswersWithoutASearch) {
+    // A book of one opening line: its first move is the answer, no line is searched.
+    ScriptedInput in;
+    in.Lines = {
+        {"uci"}, {"go depth 6"}, {"position startpos moves c2c4"}, {"go depth 1"}, {"quit"}};
+    const auto out = Session(in, ProgramDir("book", "1. c4 e5\tA20\tEnglish\tKing's English\n"));
+    const auto best = Starting(out, "bestmove ");
+    ASSERT_EQ(best.size(), 2u);
+    EXPECT_EQ(best[0], "bestmove c2c4");
+    EXPECT_EQ(best[1], "bestmove e7e5");
+    EXPECT_TRUE(Starting(out, "info depth").empty());
+}
+
+TEST(Uci, StandardInputIsReadWhileTheEngineSearches) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    // The driving program: a search without end, "stop" a little later, then "quit". Lines end
+    // in CR LF, and the last one has no line end at all.
+    std::thread writer([fd = fds[1]] {
+        auto send = [fd](const std::string& text) {
+            ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        };
+        send("setoption name OwnBook value false\r\ngo infinite\r\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        send("stop\r\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        send("quit");
+        ::close(fd);
+    });
+    FdLineInput in(fds[0]);
+    std::ostringstream out;
+    const auto dir = ProgramDir("pipe");
+    EXPECT_EQ(RunUci(in, out, dir), 0);
+    std::filesystem::remove_all(dir);
+    writer.join();
+    ::close(fds[0]);
+    std::vector<std::string> lines;
+    std::istringstream text(out.str());
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    EXPECT_FALSE(Starting(lines, "info depth ").empty());
+    ASSERT_EQ(Starting(lines, "bestmove ").size(), 1u);
+    EXPECT_TRUE(LegalTexts("", {}).count(BestMove(lines)));
+}
+
+}  // namespace
+}  // namespace tvx::cli
