@@ -306,11 +306,17 @@ TEST(Search, SuicideGamesReverseLeafAndDrawValues) {
 }
 
 TEST(Search, IterationsStopByTheirRules) {
-    // A fixed depth ends after that iteration.
-    Fixture fixed("");
-    fixed.E->Analyse({3, 0, 0});
-    EXPECT_EQ(fixed.E->IterationDepth, 3);
-    EXPECT_EQ(StopReasonText(fixed.E->StopReason), "Level");
+    // A fixed depth, given as a limit or as the level, ends after that iteration.
+    for (const bool byLevel : {false, true}) {
+        Fixture fixed("");
+        if (byLevel) {
+            fixed.E->LevelInForce.Type = LevelType::FixedDepth;
+            fixed.E->LevelInForce.Depth = 3;
+        }
+        fixed.E->Analyse({byLevel ? 0 : 3, 0, 0});
+        EXPECT_EQ(fixed.E->IterationDepth, 3);
+        EXPECT_EQ(StopReasonText(fixed.E->StopReason), "Level");
+    }
 
     // Without the table, an iteration that reached no deeper than the one before ends it:
     // every move of king and bishop against king is a dead draw at once.
