@@ -247,36 +247,65 @@ TEST(Uci, TheBookAnswersWithoutASearch) {
     EXPECT_TRUE(Starting(out, "info depth").empty());
 }
 
+// An output stream onto a file descriptor, unbuffered.
+struct FdOutput : std::streambuf {
+    explicit FdOutput(int fd) : Fd(fd) {}
+    int overflow(int c) override {
+        const char ch = static_cast<char>(c);
+        return c == EOF || xsputn(&ch, 1) == 1 ? c : EOF;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        std::streamsize done = 0;
+        while (done < n) {
+            const ssize_t k = ::write(Fd, s + done, static_cast<size_t>(n - done));
+            if (k <= 0) break;
+            done += k;
+        }
+        return done;
+    }
+    int Fd;
+};
+
 TEST(Uci, StandardInputIsReadWhileTheEngineSearches) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    // The driving program: a search without end, "stop" a little later, then "quit". Lines end
-    // in CR LF, and the last one has no line end at all.
-    std::thread writer([fd = fds[1]] {
-        auto send = [fd](const std::string& text) {
+    int input[2], output[2];
+    ASSERT_EQ(::pipe(input), 0);
+    ASSERT_EQ(::pipe(output), 0);
+    // The driving program starts a search without end, sends "stop" once the engine has
+    // reported its second iteration, and "quit" after the answer. Its lines end in CR LF, the
+    // last one has no line end at all.
+    std::vector<std::string> seen;
+    std::thread driver([&] {
+        auto send = [fd = input[1]](const std::string& text) {
             ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
         };
+        FdLineInput answers(output[0]);
+        auto waitFor = [&](const std::string& head) {
+            std::string line;
+            while (answers.ReadLine(line, true)) {
+                seen.push_back(line);
+                if (line.rfind(head, 0) == 0) return;
+            }
+        };
         send("setoption name OwnBook value false\r\ngo infinite\r\n");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        waitFor("info depth 2 ");
         send("stop\r\n");
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        waitFor("bestmove ");
         send("quit");
-        ::close(fd);
+        ::close(input[1]);
     });
-    FdLineInput in(fds[0]);
-    std::ostringstream out;
+    FdLineInput in(input[0]);
+    FdOutput buffer(output[1]);
+    std::ostream out(&buffer);
     const auto dir = ProgramDir("pipe");
     EXPECT_EQ(RunUci(in, out, dir), 0);
     std::filesystem::remove_all(dir);
-    writer.join();
-    ::close(fds[0]);
-    std::vector<std::string> lines;
-    std::istringstream text(out.str());
-    for (std::string line; std::getline(text, line);)
-        lines.push_back(line);
-    EXPECT_FALSE(Starting(lines, "info depth ").empty());
-    ASSERT_EQ(Starting(lines, "bestmove ").size(), 1u);
-    EXPECT_TRUE(LegalTexts("", {}).count(BestMove(lines)));
+    ::close(output[1]);  // ends the driver's reading should the answer never come
+    driver.join();
+    ::close(input[0]);
+    ::close(output[0]);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().rfind("bestmove ", 0), 0u) << seen.back();
+    EXPECT_TRUE(LegalTexts("", {}).count(BestMove(seen)));
 }
 
 }  // namespace
