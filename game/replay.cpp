@@ -1,0 +1,15 @@
+#include "game/replay.h"
+
+namespace tvx::game {
+
+bool ReplayMove(rules::Rules& r, uint16_t move) {
+    r.GenerateMoves();
+    r.LegalMoves(false);
+    const bool real = move < r.MoveCount();
+    r.MakeMove(real ? r.MoveAt(move) : nullptr);
+    r.SwitchSide();
+    ++r.Current.Ply;
+    return real;
+}
+
+}  // namespace tvx::game
