@@ -257,6 +257,32 @@ bool CurrentGame::GoToPly(int ply) {
     return true;
 }
 
+void CurrentGame::ReplayToPly(int ply) {
+    Game().CurrentPosition.Ply = Game().StartPosition.Ply + 9999999;
+    GoToPly(ply);
+}
+
+void CurrentGame::ResetToStart() {
+    TGame& g = Game();
+    g.CurrentPosition = g.StartPosition;
+    nodeList_ = nullptr;
+    lastMove_.clear();
+    LoadCurrentPosition();
+    rules::Position start = g.StartPosition;
+    rules_.ResetRepetitions(start);
+}
+
+void CurrentGame::RecordMove(uint16_t move) {
+    TGame& g = Game();
+    LoadCurrentPosition();
+    const int32_t ply = g.CurrentPosition.Ply;
+    ReplayMove(rules_, move);
+    g.CurrentPosition = rules_.Current;
+    g.CurrentPosition.Ply = ply;  // AddMoveToTree counts the ply
+    AddMoveToTree(move, false);
+    rules_.Current.Ply = g.CurrentPosition.Ply;
+}
+
 void CurrentGame::ShowPly(int ply) {
     if (!GoToPly(ply)) return;
     RefreshPosition();

@@ -59,6 +59,8 @@ class CurrentGame {
     GameCollection Games;
     TGame& Game() { return Games.Working(); }
     const TGame& Game() const { return Games.Working(); }
+    // The rules object the game is shown with.
+    rules::Rules& GameRules() { return rules_; }
 
     // The opening list used to classify the main line (none: no classification).
     const engine::OpeningBook* Book = nullptr;
@@ -104,6 +106,14 @@ class CurrentGame {
     bool GoToPly(int ply);
     // GoToPly with the refresh of the position and the views.
     void ShowPly(int ply);
+    // GoToPly replaying from the start position even for a forward step.
+    void ReplayToPly(int ply);
+    // Moves to the start position of the record (after it was set anew).
+    void ResetToStart();
+    // For file readers: makes stored move `move` (generator order; NullMove or an index the
+    // position does not have passes) on the current position and records it without asking.
+    // Nothing else is refreshed.
+    void RecordMove(uint16_t move);
     // Recomputes the candidate moves, the game state and the tree flags of the current
     // position.
     void RefreshPosition();

@@ -1,0 +1,518 @@
+#include "game/pgnreader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "engine/levels.h"
+#include "rules/notation.h"
+#include "rules/positiontext.h"
+
+namespace tvx::game {
+
+namespace {
+
+using Kind = support::TDParser::TokenKind;
+using support::MessageList;
+
+bool SameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+std::string Trim(std::string_view s) {
+    const size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string_view::npos) return {};
+    const size_t b = s.find_last_not_of(" \t\r\n");
+    return std::string(s.substr(a, b - a + 1));
+}
+
+// A whole number of the text, saturating; none when the text is not one.
+std::optional<int64_t> WholeNumber(std::string_view s) {
+    s = std::string_view(s).substr(0, s.size());
+    bool negative = false;
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+    if (i >= s.size()) return std::nullopt;
+    int64_t value = 0;
+    for (; i < s.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
+        value = std::min<int64_t>(value * 10 + (s[i] - '0'), int64_t{1} << 40);
+    }
+    return negative ? -value : value;
+}
+
+// "12." for the first player's ply 22, "12..." for the second player's ply 23.
+std::string MoveNumberText(int ply) {
+    return std::to_string(ply / 2 + 1) + (ply % 2 != 0 ? "..." : ".");
+}
+
+// A time of up to four numbers separated by colons (days, hours, minutes, seconds; the last is
+// always seconds and may have decimals) in milliseconds.
+int64_t ReadTime(std::string_view text) {
+    std::vector<std::string> parts(1);
+    for (const char c : text) {
+        if (c == ':') {
+            parts.emplace_back();
+        } else if (!std::isspace(static_cast<unsigned char>(c))) {
+            parts.back() += c;
+        }
+    }
+    static constexpr int64_t Unit[] = {1000, 60000, 3600000, 86400000};
+    int64_t total = 0;
+    const size_t n = std::min<size_t>(parts.size(), 4);
+    for (size_t k = 0; k < n; ++k) {
+        const std::string& part = parts[parts.size() - 1 - k];
+        const double value = std::strtod(part.c_str(), nullptr);
+        if (!std::isfinite(value)) continue;
+        const double ms = std::clamp(value * static_cast<double>(Unit[k]), -1e15, 1e15);
+        total += static_cast<int64_t>(std::llround(ms));
+    }
+    return total;
+}
+
+}  // namespace
+
+PgnReader::Token PgnReader::Next() {
+    if (pushed_) {
+        Token t = std::move(*pushed_);
+        pushed_.reset();
+        return t;
+    }
+    return parser_->Next();
+}
+
+void PgnReader::Warning(const Token& at, std::string text) {
+    messages_.Add(MessageList::Level::Warning, at.Line, at.Column, at.LastColumn, std::move(text));
+}
+
+void PgnReader::Error(const Token& at, std::string text) {
+    messages_.Add(MessageList::Level::Error, at.Line, at.Column, at.LastColumn, std::move(text));
+}
+
+bool PgnReader::ReadGames(std::string_view text, bool pdn) {
+    // 1.
+    messages_.Clear();
+    parser_.emplace(text, messages_);
+    pushed_.reset();
+    defaultKind_ = pdn ? rules::GameKind::Draughts : rules::GameKind::Chess;
+    Token t = Next();
+    while (t.Kind != Kind::End) {
+        End end;
+        if (t.Is('[')) {
+            // 2. A game begins with its first tag pair.
+            game_.NewGameRecord(defaultKind_, rules::Preset(defaultKind_, 0));
+            fen_.reset();
+            captured_.reset();
+            Push(ReadTags(std::move(t)));
+            BeginMovetext();
+            end = ReadMovetext(0);
+        } else if (game_.Games.Index() >= 0) {
+            // Movetext before a tag section continues the game that is current.
+            Push(std::move(t));
+            game_.GameRules().CopyPosition(game_.Game().CurrentPosition, game_.GameRules().Current);
+            end = ReadMovetext(0);
+        } else {
+            t = Next();  // no game to read it into
+            continue;
+        }
+        t = Next();
+        if (end == End::Termination) {
+            // 6. Nothing but a new game may follow a game's end.
+            while (t.Kind != Kind::End && !t.Is('[')) {
+                if (!t.Text.empty()) Error(t, "'[' expected but '" + t.Text + "' found");
+                t = Next();
+            }
+        }
+    }
+    // 7.
+    const int count = game_.Games.Count();
+    game_.SelectGame(count - 1);
+    parser_.reset();
+    return count > 0;
+}
+
+PgnReader::Token PgnReader::ReadTags(Token bracket) {
+    Token t = std::move(bracket);
+    while (t.Is('[')) {
+        const Token name = Next();
+        if (name.Kind == Kind::End) {
+            Error(name, "']' expected but '' found");
+            return name;
+        }
+        bool closed = false;
+        std::string value = Trim(parser_->RawUntil(']', closed));
+        if (!value.empty() && value.front() == '"') value.erase(0, 1);
+        if (!value.empty() && value.back() == '"') value.pop_back();
+        if (!closed) {
+            Token end = name;
+            end.Line = parser_->Line();
+            end.Column = end.LastColumn = parser_->Column();
+            Error(end, "']' expected but '' found");
+        }
+        HandleTag(name, std::move(value));
+        t = Next();
+    }
+    return t;
+}
+
+void PgnReader::HandleTag(const Token& name, std::string value) {
+    TGame& g = game_.Game();
+    // The board's hand at the start: read when the start position is known.
+    if (SameText(name.Text, "Captured")) {
+        captured_ = value;
+        return;
+    }
+    std::optional<int> tag;
+    for (int i = 0; i < TagCount && !tag; ++i)
+        if (SameText(TagName(i), name.Text)) tag = i;
+    if (!tag) {
+        Warning(name, "Tag '" + name.Text + "' not supported");
+        return;
+    }
+    // The game type and the rule tags set the rules and are written from them again: kept as
+    // text too, a written game would carry them twice.
+    const bool ruleTag = *tag == TagGameType || (*tag >= TagBackwardJump && *tag != TagFall);
+    std::string ruleTagText;
+    std::string& stored = ruleTag ? ruleTagText : g.Tags[static_cast<size_t>(*tag)];
+    if (!stored.empty()) {
+        Warning(name, "Tag '" + name.Text + "' redeclared");
+        stored += value;
+    } else {
+        stored = value;
+    }
+    rules::TGameOpt& opt = g.Rules;
+    const auto number = WholeNumber(value);
+    const auto whole = [&number](int64_t lo, int64_t hi) {
+        return static_cast<int32_t>(std::clamp<int64_t>(number.value_or(0), lo, hi));
+    };
+    switch (*tag) {
+        case TagResult:
+            for (int i = 0; i < 4; ++i)
+                if (value == ResultText(i)) g.Outcome = static_cast<uint8_t>(i);
+            break;
+        case TagTimeControl:
+            engine::ParseLevelText(value, g.Levels[2]);
+            break;
+        case TagFEN:
+            fen_ = value;
+            fenAt_ = name;
+            break;
+        case TagGameType: {
+            for (int k = 1; k < rules::GameKindCount; ++k) {
+                const auto kind = static_cast<rules::GameKind>(k);
+                if (SameText(value, rules::KindName(kind))) {
+                    g.Kind = kind;
+                    opt = rules::Preset(kind, 0);
+                    return;
+                }
+            }
+            // The draughts file standard numbers its rule sets.
+            if (number) {
+                const int slot = *number == 20 ? 0 : *number == 21 ? 1 : *number == 29 ? 3 : -1;
+                if (slot >= 0) {
+                    g.Kind = rules::GameKind::Draughts;
+                    opt = rules::Preset(rules::GameKind::Draughts, slot);
+                } else {
+                    Warning(name, "Game type " + value + " not supported");
+                }
+            }
+            break;
+        }
+        case TagVariant:
+            if (SameText(value, "SUICIDE")) {
+                opt.Suicide = opt.MustCapture = opt.Illegal = true;
+            } else if (SameText(value, "CRAZYHOUSE")) {
+                opt.ReuseCaptured = true;
+            } else {
+                Warning(name, "Unknown variant value");
+            }
+            break;
+        case TagSquareX:
+            if (number) opt.SquareX = static_cast<uint32_t>(whole(2, 23));
+            break;
+        case TagSquareY:
+            if (number) opt.SquareY = static_cast<uint32_t>(whole(2, 23));
+            break;
+        case TagShuffle:
+            if (number) opt.Shuffle = whole(0, std::numeric_limits<int32_t>::max());
+            break;
+        case TagLineSize:
+            if (number) opt.LineSize = whole(0, 23);
+            break;
+        case TagSuicide:
+            if (number) opt.Suicide = *number != 0;
+            break;
+        case TagMustCapture:
+            if (number) opt.MustCapture = *number + 1 != 0;
+            break;
+        case TagPromote:
+            if (number) opt.Promote = *number != 0;
+            break;
+        case TagReuseCaptured:
+            if (number) opt.ReuseCaptured = *number != 0;
+            break;
+        case TagLongestJump:
+            if (number) opt.LongestJump = *number != 0;
+            break;
+        case TagBackwardJump:
+            if (number) opt.BackwardJump = *number != 0;
+            break;
+        case TagFastKing:
+            if (number) opt.FastKing = *number != 0;
+            break;
+        case TagFallDown:
+            if (number) opt.Fall = *number != 0;
+            break;
+        default:
+            break;
+    }
+}
+
+void PgnReader::BeginMovetext() {
+    TGame& g = game_.Game();
+    rules::Rules& r = game_.GameRules();
+    r.SetupGame(g.Kind, g.Rules);
+    g.Rules = r.Opt();
+    if (fen_) {
+        size_t pos = 0;
+        std::string problems;
+        rules::TGameOpt opt = g.Rules;
+        g.StartPosition = rules::TextToPosition(r, g.Kind, opt, *fen_, pos, problems);
+        g.Rules = r.Opt();
+        size_t from = 0;
+        while (from < problems.size()) {
+            const size_t end = problems.find('\n', from);
+            Error(fenAt_, problems.substr(from, end - from));
+            if (end == std::string::npos) break;
+            from = end + 1;
+        }
+    } else {
+        g.StartPosition = r.Start;
+    }
+    if (captured_ && g.Rules.ReuseCaptured) {
+        // The hand counts for codes 1..L, then -1..-L, separated by ";".
+        const int largest = rules::InfoOf(g.Kind).LargestPiece;
+        size_t from = 0;
+        for (int k = 0; k < 2 * largest && from <= captured_->size(); ++k) {
+            const size_t end = std::min(captured_->find(';', from), captured_->size());
+            const int code = k < largest ? k + 1 : -(k - largest + 1);
+            const auto count =
+                WholeNumber(Trim(std::string_view(*captured_).substr(from, end - from)));
+            g.StartPosition.CapturedOf(code) =
+                static_cast<int32_t>(std::clamp<int64_t>(count.value_or(0), 0, 1000));
+            from = end + 1;
+        }
+        r.ComputeKey(g.StartPosition);
+    }
+    game_.ResetToStart();
+    numberChecked_ = false;
+}
+
+PgnReader::End PgnReader::ReadMovetext(int depth) {
+    for (;;) {
+        Token t = Next();
+        if (t.Kind == Kind::End) return End::Text;
+        if (t.Is('[')) {
+            Push(std::move(t));
+            return End::Bracket;
+        }
+        switch (t.Kind) {
+            case Kind::Number:
+                if (HandleNumber(t)) return End::Termination;
+                continue;
+            case Kind::Word:
+                HandleMove(t.Text, t);
+                continue;
+            default:
+                break;
+        }
+        if (t.Is('$')) {
+            Token n = Next();
+            if (n.Kind != Kind::Number) {
+                Push(std::move(n));  // the "$" alone is ignored
+                continue;
+            }
+            MoveNode* node = game_.CurrentNode();
+            const auto mark = WholeNumber(n.Text);
+            if (node != nullptr &&
+                !CurrentGame::SetMark(*node, static_cast<int>(std::min<int64_t>(*mark, 1 << 20)))) {
+                Error(n, "Bad mark number " + n.Text);
+            }
+        } else if (t.Is('*')) {
+            Terminate(0, t);
+            return End::Termination;
+        } else if (t.Is('(')) {
+            const End end =
+                depth + 1 > MaxVariationDepth ? SkipVariation(t) : ReadVariation(t, depth);
+            if (end != End::Close) return end;
+        } else if (t.Is(')')) {
+            if (depth > 0) return End::Close;
+            Error(t, "Move required but ')' found");
+        } else if (t.Is('{')) {
+            HandleComment(t);
+        } else {
+            Error(t, "Move required but '" + t.Text + "' found");
+        }
+    }
+}
+
+bool PgnReader::HandleNumber(const Token& number) {
+    Token next = Next();
+    const bool word = next.Kind == Kind::Word;
+    // Castling written with zeros.
+    if (number.Text == "0" && word && (next.Text == "-0" || next.Text == "-0-0")) {
+        HandleMove(next.Text == "-0" ? "O-O" : "O-O-O", number);
+        return false;
+    }
+    // A result.
+    if (word && (next.Text == "-0" || next.Text == "-1" || next.Text == "/2-1/2")) {
+        const int outcome = next.Text == "/2-1/2" ? 2 : number.Text != "1" ? 3 : 1;
+        Terminate(outcome, number);
+        return true;
+    }
+    // A move number; dots after it, a second one for the second player's move.
+    bool second = false;
+    if (next.Is('.')) {
+        next = Next();
+        if (next.Is('.')) {
+            second = true;
+            while (next.Is('.'))
+                next = Next();
+        }
+    }
+    Push(std::move(next));
+    if (!numberChecked_) {
+        numberChecked_ = true;
+        const int64_t n = WholeNumber(number.Text).value_or(1);
+        const int64_t ply = (std::clamp<int64_t>(n, 1, 1 << 28) - 1) * 2 + (second ? 1 : 0);
+        const int start = game_.Game().StartPosition.Ply;
+        if (ply != start) {
+            Warning(number, "Bad number of move \"" + MoveNumberText(static_cast<int>(ply)) +
+                                "\" may be \"" + MoveNumberText(start));
+        }
+    }
+    return false;
+}
+
+void PgnReader::HandleMove(const std::string& text, const Token& at) {
+    TGame& g = game_.Game();
+    rules::Rules& r = game_.GameRules();
+    r.CopyPosition(g.CurrentPosition, r.Current);
+    r.GenerateMoves();
+    r.LegalMoves(false);
+    size_t pos = 0;
+    std::string problems;
+    const int index = rules::TranslateMove(r, text, pos, problems);
+    // A drop switches drops on for the game.
+    if (r.Opt() != g.Rules) g.Rules = r.Opt();
+    size_t from = 0;
+    while (from < problems.size()) {
+        const size_t end = problems.find('\n', from);
+        Error(at, problems.substr(from, end - from));
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+    game_.RecordMove(index >= 0 ? static_cast<uint16_t>(index) : NullMove);
+}
+
+void PgnReader::HandleComment(const Token& brace) {
+    bool closed = false;
+    std::string text(parser_->RawUntil('}', closed));
+    TGame& g = game_.Game();
+    MoveNode* node = game_.CurrentNode();
+    // Takes the first "[%name ...]" out of the comment and returns what stood inside.
+    auto takeCommand = [&text](std::string_view command) -> std::optional<std::string> {
+        const size_t at = text.find(command);
+        if (at == std::string::npos) return std::nullopt;
+        const size_t end = text.find(']', at);
+        const size_t stop = end == std::string::npos ? text.size() : end;
+        std::string inside = text.substr(at + command.size(), stop - at - command.size());
+        text.erase(at, (end == std::string::npos ? text.size() : end + 1) - at);
+        return inside;
+    };
+    auto clamped = [&](int64_t value, int64_t lo, int64_t hi) {
+        if (value < lo || value > hi) {
+            Warning(brace, "Value " + std::to_string(value) + " out of range " +
+                               std::to_string(lo) + ".." + std::to_string(hi));
+        }
+        return std::clamp(value, lo, hi);
+    };
+    if (const auto time = takeCommand("[%emt")) {
+        const int64_t ms = clamped(ReadTime(*time), 0, 359999999);
+        if (node != nullptr) node->Time = static_cast<int32_t>(ms);
+    }
+    if (const auto eval = takeCommand("[%eval")) {
+        const size_t comma = eval->find(',');
+        const std::string scoreText = Trim(eval->substr(0, comma));
+        const std::string depthText =
+            comma == std::string::npos ? std::string{} : Trim(eval->substr(comma + 1));
+        const int64_t score = clamped(WholeNumber(scoreText).value_or(0), -32767, 32767);
+        const int64_t depth = clamped(WholeNumber(depthText).value_or(0), -32767, 32767);
+        if (node != nullptr) {
+            // Files give the first player's view; the record keeps the mover's.
+            const bool moverIsSecond = g.CurrentPosition.SideToMove == 0;
+            node->Result.Score = static_cast<int16_t>(moverIsSecond ? -score : score);
+            node->Result.Depth = static_cast<uint8_t>(depth);
+            node->Result.Reason = engine::LeafDepth;
+        }
+    }
+    if (text.empty()) return;
+    std::string& target = node != nullptr ? node->Comment : g.GameComment;
+    if (!target.empty()) target += "\r\n";
+    target += text;
+}
+
+void PgnReader::Terminate(int outcome, const Token& at) {
+    TGame& g = game_.Game();
+    if (g.Outcome != 0 && g.Tags[TagResult] != ResultText(outcome)) {
+        Warning(at, "Game termination and Result tag not equal");
+    }
+    if (g.Outcome == 0) g.Outcome = static_cast<uint8_t>(outcome);
+}
+
+PgnReader::End PgnReader::ReadVariation(const Token& open, int depth) {
+    (void)open;
+    // The variation replaces the move just read: read it from the position before that move.
+    const int ply = game_.CurrentPly();
+    const int before = std::max(ply - 1, 0);
+    game_.ReplayToPly(before);
+    const MoveList* list = game_.CurrentList();
+    const int followed = list != nullptr ? list->Current : -1;
+    const End end = ReadMovetext(depth + 1);
+    if (end != End::Close) return end;
+    // Back on the line the variation branched from: the moves after ")" continue it.
+    game_.ReplayToPly(before);
+    if (MoveList* branch = game_.CurrentList(); branch != nullptr && followed >= 0) {
+        branch->Current = followed;
+    }
+    game_.ReplayToPly(ply);
+    return End::Close;
+}
+
+PgnReader::End PgnReader::SkipVariation(const Token& open) {
+    Error(open, "Variations nested too deep");
+    int levels = 1;
+    for (;;) {
+        Token t = Next();
+        if (t.Kind == Kind::End) return End::Text;
+        if (t.Is('[')) {
+            Push(std::move(t));
+            return End::Bracket;
+        }
+        if (t.Is('{')) {
+            bool closed = false;
+            parser_->RawUntil('}', closed);
+        } else if (t.Is('(')) {
+            ++levels;
+        } else if (t.Is(')') && --levels == 0) {
+            return End::Close;
+        }
+    }
+}
+
+}  // namespace tvx::game

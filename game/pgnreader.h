@@ -1,0 +1,75 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "game/currentgame.h"
+#include "support/parser.h"
+
+namespace tvx::game {
+
+// Reads game files (PGN for the chess-like kinds, PDN for draughts) into the collection of a
+// current game: one record per game with its tags, start position and move tree with
+// variations, comments, marks, move times and evaluations. Problems never stop the reading:
+// each becomes a message with its line and column, and the games read so far stay.
+//
+// Choices where files leave room:
+// - A move that fits several legal moves is played as the last of them (the message says so);
+//   a move that fits none is recorded as a pass, so the record always replays from its start.
+// - The start position ("FEN") is read when the tags are over, under the kind and rules all
+//   the tags named, whatever their order.
+// - The game type and the rule tags the writer emits ("SquareX" ... "Captured") set the game's
+//   rules, so that games of other rules read back as they were written; the writer writes them
+//   from the rules, so they are not kept as text.
+// - A mark before the first move has no move to attach to and is dropped.
+// - Variations nest at most MaxVariationDepth deep; a deeper one is reported and skipped.
+class PgnReader {
+  public:
+    static constexpr int MaxVariationDepth = 200;
+
+    explicit PgnReader(CurrentGame& game) : game_(game) {}
+
+    // Reads every game of the text into the collection (a PDN file's games default to
+    // draughts, others to chess). True when the collection holds a game afterwards; the last
+    // game becomes the current one.
+    bool ReadGames(std::string_view text, bool pdn);
+
+    const support::MessageList& Messages() const { return messages_; }
+
+  private:
+    using Token = support::TDParser::Token;
+    enum class End { Text, Bracket, Termination, Close };
+
+    Token Next();
+    void Push(Token t) { pushed_ = std::move(t); }
+    void Warning(const Token& at, std::string text);
+    void Error(const Token& at, std::string text);
+
+    // The tag section from its first "[" on; returns the first token after it.
+    Token ReadTags(Token bracket);
+    void HandleTag(const Token& name, std::string value);
+    void BeginMovetext();
+    End ReadMovetext(int depth);
+    // Returns true when the number began a result (the movetext ends).
+    bool HandleNumber(const Token& number);
+    void HandleMove(const std::string& text, const Token& at);
+    void HandleComment(const Token& brace);
+    void Terminate(int outcome, const Token& at);
+    End ReadVariation(const Token& open, int depth);
+    // Skips a variation too deep to read, up to its closing parenthesis.
+    End SkipVariation(const Token& open);
+
+    CurrentGame& game_;
+    support::MessageList messages_;
+    std::optional<support::TDParser> parser_;
+    std::optional<Token> pushed_;
+    rules::GameKind defaultKind_ = rules::GameKind::Chess;
+    // The current game's tags that take effect when the movetext begins.
+    std::optional<std::string> fen_;
+    Token fenAt_;
+    std::optional<std::string> captured_;
+    bool numberChecked_ = false;
+};
+
+}  // namespace tvx::game

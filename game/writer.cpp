@@ -1,0 +1,328 @@
+// The game writer: tags and move text of a record in the game-file style or for HTML pages.
+#include "game/writer.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/levels.h"
+#include "engine/search.h"
+#include "game/opening.h"
+#include "game/replay.h"
+#include "game/tables.h"
+#include "rules/notation.h"
+#include "rules/positiontext.h"
+#include "support/version.h"
+
+namespace tvx::game {
+
+namespace {
+
+// Move text lines are broken before an entry that would make them longer than this.
+constexpr size_t LineWidth = 80;
+
+// The name a side gets when the program plays it.
+std::string ProgramPlayerName() {
+    std::string name = "TVX " + std::string(support::ProgramVersion);
+    if (name.size() > 15) name.resize(15);
+    return name;
+}
+
+std::string TwoDigits(int64_t v) {
+    return std::string(1, static_cast<char>('0' + v / 10)) + static_cast<char>('0' + v % 10);
+}
+
+// HTML pages use the letters of the figurine fonts for the chess pieces.
+void HtmlPieceLetters(std::string& move) {
+    for (char& ch : move) {
+        switch (ch) {
+            case 'N':
+                ch = 'J';
+                break;
+            case 'B':
+                ch = 'S';
+                break;
+            case 'R':
+                ch = 'V';
+                break;
+            case 'Q':
+                ch = 'D';
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+// Writes the move tree from the rules object's current position (the game's start position).
+//
+// Every list is written as its main move, then each alternative as a variation in brackets
+// with its own continuation, then the main line goes on with the main move's list. The walk
+// keeps its own stack of the lists being written: the main line goes on inside one stack
+// entry, and each variation opened adds one entry, so neither long lines nor deeply nested
+// variations use the call stack.
+class MoveTextWriter {
+  public:
+    MoveTextWriter(rules::Rules& r, const TGame& game, bool html, std::string& out)
+        : r_(r), startPly_(game.StartPosition.Ply), html_(html), out_(out) {}
+
+    void Write(const MoveList* first) {
+        if (first == nullptr) return;
+        std::vector<Frame> stack;
+        stack.push_back({first, 0, r_.Current, 0, false});
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            const MoveList& list = *f.List;
+            if (f.Written < list.Count()) {
+                // The main move first, then the others in their order.
+                const int k = f.Written++;
+                const bool main = k == 0;
+                const int index = main ? list.Main : (k - 1 < list.Main ? k - 1 : k);
+                const MoveNode& node = list.Entries[static_cast<size_t>(index)];
+                r_.CopyPosition(f.Before, r_.Current);
+                Append(EntryText(node, f.Depth, main));
+                if (main) continue;
+                ReplayMove(r_, node.Move);
+                if (node.Next) {
+                    const int depth = f.Depth + 1;  // f is not valid after the push
+                    stack.push_back({node.Next.get(), depth, r_.Current, 0, true});
+                } else {
+                    CloseVariation();
+                }
+                continue;
+            }
+            // Every alternative is written: the line goes on after the main move.
+            r_.CopyPosition(f.Before, r_.Current);
+            const MoveNode& main = list.MainEntry();
+            ReplayMove(r_, main.Move);
+            if (main.Next) {
+                f.List = main.Next.get();
+                ++f.Depth;
+                f.Before = r_.Current;
+                f.Written = 0;
+                continue;
+            }
+            const bool variation = f.Variation;
+            stack.pop_back();
+            if (variation) CloseVariation();
+        }
+    }
+
+  private:
+    // One list being written: its depth (moves from the start position), the position before
+    // its moves, how many of its alternatives are written, and whether it continues a
+    // variation that is closed when its line ends.
+    struct Frame {
+        const MoveList* List;
+        int Depth;
+        rules::Position Before;
+        int Written;
+        bool Variation;
+    };
+
+    // The text of one move of a list at `depth`, played on r_.Current: "(" for a variation, the
+    // move number, the move, its marks and its comments.
+    std::string EntryText(const MoveNode& node, int depth, bool main) {
+        const int ply = startPly_ + depth;
+        const bool second = ply % 2 != 0;
+        std::string text;
+        if (!main) text += "(";
+        // The second player's moves carry their number only where a line starts.
+        if (!(second && main && depth != 0)) {
+            text += std::to_string(ply / 2 + 1);
+            text += second ? "... " : ". ";
+        }
+
+        r_.GenerateMoves();
+        r_.LegalMoves(false);
+        const uint8_t* move = node.Move < r_.MoveCount() ? r_.MoveAt(node.Move) : nullptr;
+        std::string moveText = rules::MoveToText(r_, move, false, rules::NotationSettings{});
+        if (html_) HtmlPieceLetters(moveText);
+        text += moveText;
+        text += " ";
+        text += MarksText(node.Marks, html_ ? MarkStyle::Html : MarkStyle::Pgn);
+
+        std::string block = node.CommentBefore;
+        if (!html_ && node.Time != 0) block += "[%emt " + MoveTimeText(node.Time) + "]";
+        if (node.Result.Reason != 0) {
+            // Scores are written from the first player's side.
+            int score = node.Result.Score;
+            if (r_.Current.SideToMove != 0 && score != engine::NoScore) score = -score;
+            block +=
+                "[%eval " + std::to_string(score) + "," + std::to_string(node.Result.Depth) + "]";
+        }
+        block += node.Comment;
+        if (!block.empty()) text += html_ ? "<i>" + block + "</i> " : "{" + block + "} ";
+        return text;
+    }
+
+    void Append(const std::string& entry) {
+        lineLength_ += entry.size();
+        if (lineLength_ > LineWidth) {
+            out_ += "\r\n";
+            lineLength_ = entry.size();
+        }
+        out_ += entry;
+    }
+
+    void CloseVariation() {
+        if (!out_.empty() && out_.back() == ' ') out_.pop_back();
+        out_ += " ) ";
+    }
+
+    rules::Rules& r_;
+    int32_t startPly_;
+    bool html_;
+    std::string& out_;
+    size_t lineLength_ = 0;
+};
+
+}  // namespace
+
+std::string MoveTimeText(int32_t ms) {
+    int64_t t = ms;
+    std::string text;
+    if (t < 0) {
+        text = "-";
+        t = -t;
+    }
+    text += std::to_string(t / 3600000) + ":" + TwoDigits(t / 60000 % 60) + ":" +
+            TwoDigits(t / 1000 % 60);
+    if (const int64_t fraction = t % 1000; fraction != 0) {
+        std::string digits = std::to_string(1000 + fraction).substr(1);
+        while (digits.back() == '0')
+            digits.pop_back();
+        text += "." + digits;
+    }
+    return text;
+}
+
+GameWriter::GameWriter(WriterSettings settings)
+    : Settings(settings), rules_(std::make_unique<rules::Rules>()) {}
+
+GameWriter::~GameWriter() = default;
+
+void GameWriter::Prepare(const TGame& game) {
+    if (prepared_ && game.Kind == kind_ && game.Rules == opt_) return;
+    rules_->SetupGame(game.Kind, game.Rules);
+    kind_ = game.Kind;
+    opt_ = game.Rules;
+    prepared_ = true;
+}
+
+void GameWriter::FillTags(TGame& game) {
+    auto& tags = game.Tags;
+    for (int side = 0; side < 2; ++side) {
+        const bool program = game.PlayerType[static_cast<size_t>(side)] == PlayerProgram;
+        tags[side == 0 ? TagWhiteType : TagBlackType] = program ? "program" : "human";
+        if (program) tags[side == 0 ? TagWhite : TagBlack] = ProgramPlayerName();
+    }
+    tags[TagPlyCount] = std::to_string(MainLineLength(game, true));
+
+    if (!Settings.ViewGameEco) game.OpeningIndex = FindOpening(game, *rules_, Settings.Book);
+    const engine::OpeningBook* book = Settings.Book;
+    if (game.OpeningIndex != 0 && book != nullptr && game.OpeningIndex <= book->Names().size()) {
+        const engine::TBookName& name = book->Names()[game.OpeningIndex - 1u];
+        tags[TagOpening] = name.Name;
+        tags[TagVariation] = name.Variation;
+        tags[TagECO] = name.Code;
+    } else {
+        tags[TagOpening].clear();
+        tags[TagVariation].clear();
+        tags[TagECO].clear();
+    }
+
+    const rules::Position& start = game.StartPosition;
+    if (start.Ply == 0 && rules_->PositionsEqual(start, rules_->Start)) {
+        tags[TagSetUp].clear();
+        tags[TagFEN].clear();
+    } else {
+        tags[TagSetUp] = "1";
+        tags[TagFEN] = rules::PositionToText(*rules_, start);
+    }
+    tags[TagTimeControl] = engine::LevelText(game.Levels[2], false);
+    for (int tag = 0; tag < RosterTags; ++tag)
+        if (tags[static_cast<size_t>(tag)].empty()) tags[static_cast<size_t>(tag)] = "?";
+}
+
+void GameWriter::WriteVariantTags(const TGame& game, std::string& out) const {
+    using rules::GameKind;
+    const GameKind kind = game.Kind;
+    const rules::TGameOpt& opt = game.Rules;
+    const rules::TGameOpt& standard = rules::Preset(kind, 0);
+    auto number = [&out](int tag, int64_t value) {
+        WriteTagPair(out, TagName(tag), std::to_string(value));
+    };
+
+    if (kind != GameKind::Chess) WriteTagPair(out, TagName(TagGameType), rules::KindName(kind));
+    if (opt.SquareX != standard.SquareX) number(TagSquareX, opt.SquareX);
+    if (opt.SquareY != standard.SquareY) number(TagSquareY, opt.SquareY);
+    if (opt.Shuffle != standard.Shuffle) number(TagShuffle, opt.Shuffle);
+    if (opt.Suicide != standard.Suicide) number(TagSuicide, opt.Suicide);
+    if (kind == GameKind::Gomoku || kind == GameKind::Explosion) {
+        if (opt.Fall != standard.Fall) number(TagFallDown, opt.Fall);
+    } else {
+        // Written as 0 when captures are compulsory and -1 when they are not.
+        if (opt.MustCapture != standard.MustCapture)
+            number(TagMustCapture, static_cast<int>(opt.MustCapture) - 1);
+        if (!standard.Promote) number(TagPromote, opt.Promote);
+        if (opt.ReuseCaptured != standard.ReuseCaptured)
+            number(TagReuseCaptured, opt.ReuseCaptured);
+        if (kind == GameKind::Draughts) {
+            if (opt.LongestJump != standard.LongestJump) number(TagLongestJump, opt.LongestJump);
+            if (opt.BackwardJump != standard.BackwardJump)
+                number(TagBackwardJump, opt.BackwardJump);
+            if (opt.FastKing != standard.FastKing) number(TagFastKing, opt.FastKing);
+        }
+    }
+    if ((kind == GameKind::Draughts || kind == GameKind::Gomoku) &&
+        opt.LineSize != standard.LineSize)
+        number(TagLineSize, opt.LineSize);
+
+    // The hands of the start position: side 0's captures of codes 1..L, then side 1's.
+    if (opt.ReuseCaptured) {
+        const int largest = rules::InfoOf(kind).LargestPiece;
+        bool inHand = false;
+        std::string counts;
+        for (const int sign : {1, -1}) {
+            for (int code = 1; code <= largest; ++code) {
+                const int32_t n = game.StartPosition.CapturedOf(sign * code);
+                inHand = inHand || n > 0;
+                if (!counts.empty()) counts += ";";
+                counts += std::to_string(n);
+            }
+        }
+        if (inHand) WriteTagPair(out, "Captured", counts);
+    }
+}
+
+std::string GameWriter::WriteGame(TGame& game, bool html) {
+    Prepare(game);
+    std::string out;
+    if (!html) {
+        FillTags(game);
+        for (int tag = 0; tag < TagCount; ++tag) {
+            const std::string& value = game.Tags[static_cast<size_t>(tag)];
+            if (!value.empty()) WriteTagPair(out, TagName(tag), value);
+        }
+        WriteVariantTags(game, out);
+        out += "\r\n";
+    }
+    if (!game.GameComment.empty())
+        out += html ? "<i>" + game.GameComment + "</i> " : "{" + game.GameComment + "} ";
+
+    rules_->CopyPosition(game.StartPosition, rules_->Current);
+    MoveTextWriter(*rules_, game, html, out).Write(game.FirstMoves.get());
+
+    if (html) {
+        out += "<b>";
+        out += ResultText(game.Outcome, true);
+        out += "\r\n\r\n</b>";
+    } else {
+        out += " ";
+        out += ResultText(game.Outcome);
+        out += "\r\n\r\n";
+    }
+    return out;
+}
+
+}  // namespace tvx::game

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/book.h"
+#include "game/record.h"
+#include "rules/gamekind.h"
+#include "rules/rules.h"
+
+namespace tvx::game {
+
+// What the writer reads from the program's settings.
+struct WriterSettings {
+    // The opening list that classifies the main line and names its opening; none: no names.
+    const engine::OpeningBook* Book = nullptr;
+    // "View Game ECO": keep the opening the record already holds instead of classifying the
+    // main line again.
+    bool ViewGameEco = false;
+};
+
+// Writes game records as game-file text (PGN, or PDN for draughts: tags, then the move text)
+// or as the move text of an HTML page.
+//
+// The writer replays every game on a rules object of its own, set up for the game's kind and
+// rules, so writing never touches the displayed game and each game of a mixed collection is
+// read under its own rules. The object is set up again only when the kind or the rules change
+// from one game to the next.
+class GameWriter {
+  public:
+    explicit GameWriter(WriterSettings settings = {});
+    ~GameWriter();
+    GameWriter(const GameWriter&) = delete;
+    GameWriter& operator=(const GameWriter&) = delete;
+
+    // The text of one game. The game-file style first fills the tags it derives (players'
+    // types and names, ply count, opening, set-up position, time control, "?" for an unknown
+    // roster tag) and stores them, with the opening's line, in the record; the HTML style
+    // leaves the record as it is. The displayed position and the move tree are never changed.
+    std::string WriteGame(TGame& game, bool html);
+
+    WriterSettings Settings;
+
+  private:
+    // Sets the rules object up for the game's kind and rules unless it already is.
+    void Prepare(const TGame& game);
+    void FillTags(TGame& game);
+    // The tags that describe rules other than the kind's default, after the table's tags.
+    void WriteVariantTags(const TGame& game, std::string& out) const;
+
+    std::unique_ptr<rules::Rules> rules_;
+    bool prepared_ = false;
+    rules::GameKind kind_ = rules::GameKind::None;
+    rules::TGameOpt opt_;
+};
+
+// The time spent on a move as the "%emt" comment writes it: hours, two-digit minutes and
+// seconds, and up to three decimals of seconds without trailing zeros ("0:01:05.5").
+std::string MoveTimeText(int32_t ms);
+
+}  // namespace tvx::game

@@ -1,0 +1,235 @@
+#include "game/pgnreader.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/replay.h"
+#include "rules/notation.h"
+
+namespace tvx::game {
+namespace {
+
+struct Reader {
+    std::unique_ptr<rules::Rules> R = std::make_unique<rules::Rules>();
+    GameHost Host;
+    CurrentGame G{*R, Host};
+    PgnReader P{G};
+
+    bool Read(std::string_view text, bool pdn = false) { return P.ReadGames(text, pdn); }
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> out;
+        for (const auto& m : P.Messages().Messages())
+            out.push_back(support::MessageList::Format(m));
+        return out;
+    }
+    // The moves of game `index` along Main (or Current) in notation, "--" for passes.
+    std::vector<std::string> Line(int index, bool main = true) {
+        const TGame& g = G.Games.Game(index);
+        auto r = std::make_unique<rules::Rules>();
+        r->SetupGame(g.Kind, g.Rules);
+        r->CopyPosition(g.StartPosition, r->Current);
+        std::vector<std::string> texts;
+        for (const MoveList* list = g.FirstMoves.get(); list != nullptr;) {
+            const MoveNode& node = main ? list->MainEntry() : list->CurrentEntry();
+            r->GenerateMoves();
+            r->LegalMoves(false);
+            texts.push_back(rules::MoveToText(
+                *r, node.Move < r->MoveCount() ? r->MoveAt(node.Move) : nullptr, false, {}));
+            ReplayMove(*r, node.Move);
+            list = node.Next.get();
+        }
+        return texts;
+    }
+};
+
+const std::string Tags = "[Event \"e\"]\n[Site \"s\"]\n";
+
+TEST(PgnReader, MovetextOnlyMakesNoGame) {
+    Reader r;
+    EXPECT_FALSE(r.Read("1. e4 e5 2. Nf3 *"));
+    EXPECT_EQ(r.G.Games.Count(), 0);
+}
+
+TEST(PgnReader, MovesResultsAndTheirMessages) {
+    const struct {
+        const char* Movetext;
+        std::vector<std::string> Moves;
+        int Outcome;
+        std::vector<std::string> Messages;
+    } cases[] = {
+        {"1. e4 e5 2. Nf3 Nc6 3. Bc4 Nf6 4. 0-0 d5 1-0",
+         {"e4", "e5", "Nf3", "Nc6", "Bc4", "Nf6", "O-O", "d5"},
+         1,
+         {}},
+        {"1.d4 d5 2.c4 e6 3.Nc3 Nf6 4.Bg5 Be7 5.e3 O-O 6.Nf3 Nbd7 7.Qc2 c5 8.0-0-0 0-1",
+         {"d4", "d5", "c4", "e6", "Nc3", "Nf6", "Bg5", "Be7", "e3", "O-O", "Nf3", "Nbd7", "Qc2",
+          "c5", "O-O-O"},
+         3,
+         {}},
+        {"1. e4 1/2-1/2", {"e4"}, 2, {}},
+        {"1. e4 *", {"e4"}, 0, {}},
+        // Traditional suffixes are no tokens of a move: only $ marks are read.
+        {"1. e4! e5? *",
+         {"e4", "e5"},
+         0,
+         {"[Error] (3, 6..6): Move required but '!' found",
+          "[Error] (3, 10..10): Illegal character in input file: '?' ($3F)"}},
+        // A move that fits nothing is a pass; one that fits two is played as the last.
+        {"1. e4 Qh4 2. Nc3 *",
+         {"e4", "--", "Nc3"},
+         0,
+         {"[Error] (3, 7..9): Can not translate move Qh4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Movetext);
+        Reader r;
+        ASSERT_TRUE(r.Read(Tags + c.Movetext));
+        EXPECT_EQ(r.Line(0), c.Moves);
+        EXPECT_EQ(r.G.Games.Game(0).Outcome, c.Outcome);
+        EXPECT_EQ(r.Messages(), c.Messages);
+    }
+}
+
+TEST(PgnReader, TagsAndTheirEffects) {
+    Reader r;
+    const std::string text =
+        "[Event \"One\"]\n[event \"Two\"]\n[Opening \"Ruy\"]\n[Nonsense \"x\"]\n"
+        "[Result \"1-0\"]\n[TimeControl \"40/7200:3600\"]\n[Variant \"Atomic\"]\n"
+        "[White \"a \"quoted\" name\"]\n\n1. e4 0-1\n"
+        "[GameType \"Gomoku\"]\n[Variant \"crazyhouse\"]\n[Black \"only\n";
+    ASSERT_TRUE(r.Read(text));
+    ASSERT_EQ(r.G.Games.Count(), 2);
+    const TGame& g = r.G.Games.Game(0);
+    EXPECT_EQ(g.Tags[TagEvent], "OneTwo");
+    EXPECT_EQ(g.Tags[TagWhite], "a \"quoted\" name");
+    EXPECT_EQ(g.Outcome, 1);
+    EXPECT_EQ(engine::LevelText(g.Levels[2], false), "40/7200:3600");
+    const TGame& h = r.G.Games.Game(1);
+    EXPECT_EQ(h.Kind, rules::GameKind::Gomoku);
+    EXPECT_TRUE(h.Rules.ReuseCaptured);
+    EXPECT_EQ(r.Messages(), (std::vector<std::string>{
+                                "[Warning] (2, 2..6): Tag 'event' redeclared",
+                                "[Warning] (4, 2..9): Tag 'Nonsense' not supported",
+                                "[Warning] (7, 2..8): Unknown variant value",
+                                "[Warning] (10, 7..7): Game termination and Result tag not equal",
+                                "[Error] (14, 1..1): ']' expected but '' found"}));
+}
+
+TEST(PgnReader, MoveNumbersAgainstTheStartPosition) {
+    const std::string fen =
+        "[FEN \"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 5 12\"]\n";
+    Reader good;
+    ASSERT_TRUE(good.Read("[SetUp \"1\"]\n" + fen + "12... Bc5 13. O-O *"));
+    EXPECT_TRUE(good.Messages().empty()) << good.Messages()[0];
+    EXPECT_EQ(good.Line(0), (std::vector<std::string>{"Bc5", "O-O"}));
+    Reader bad;
+    ASSERT_TRUE(bad.Read("[SetUp \"1\"]\n" + fen + "1. Bc5 *"));
+    EXPECT_EQ(bad.Messages(),
+              (std::vector<std::string>{
+                  "[Warning] (3, 1..1): Bad number of move \"1.\" may be \"12..."}));
+}
+
+TEST(PgnReader, CommentsTimesEvaluationsAndMarks) {
+    Reader r;
+    ASSERT_TRUE(r.Read(Tags + "{before} {again} 1. e4 $1 $14 {[%emt 0:01:05.5] good} {second} e5 "
+                              "{[%eval -35,12][%emt 5:00:00:00]} $200 *"));
+    const TGame& g = r.G.Games.Game(0);
+    EXPECT_EQ(g.GameComment, "before\r\nagain");
+    const MoveNode& e4 = g.FirstMoves->Entries[0];
+    EXPECT_EQ(e4.Time, 65500);
+    EXPECT_EQ(e4.Comment, " good\r\nsecond");
+    EXPECT_EQ(e4.Marks, (std::array<uint8_t, 3>{1, 14, 0}));
+    const MoveNode& e5 = e4.Next->Entries[0];
+    // The second player's move: the file's first-player view turned to the mover's.
+    EXPECT_EQ(e5.Result.Score, 35);
+    EXPECT_EQ(e5.Result.Depth, 12);
+    EXPECT_EQ(e5.Result.Reason, engine::LeafDepth);
+    EXPECT_EQ(e5.Time, 359999999);
+    EXPECT_EQ(e5.Comment, "");
+    EXPECT_EQ(r.Messages(), (std::vector<std::string>{
+                                "[Warning] (3, 67..67): Value 432000000 out of range 0..359999999",
+                                "[Error] (3, 102..104): Bad mark number 200"}));
+}
+
+TEST(PgnReader, VariationsEnterTheTreeAsAlternatives) {
+    Reader r;
+    ASSERT_TRUE(r.Read(Tags +
+                       "1. e4 (1. d4 d5 (1... Nf6 2. c4) (1... f5) 2. c4) (1. c4 (1. b3)) e5 $1 "
+                       "2. Nf3 (2. f4 exf4) Nc6 *"));
+    EXPECT_TRUE(r.Messages().empty()) << r.Messages()[0];
+    EXPECT_EQ(r.Line(0), (std::vector<std::string>{"e4", "e5", "Nf3", "Nc6"}));
+    const TGame& g = r.G.Games.Game(0);
+    const MoveList& first = *g.FirstMoves;
+    ASSERT_EQ(first.Count(), 4);  // e4 d4 c4 b3
+    EXPECT_EQ(first.Main, 0);
+    EXPECT_EQ(first.Current, 0);
+    // After d4: d5 (main of that list), Nf6, f5; the line d4 d5 c4 goes on after its own
+    // inner variations.
+    const MoveList& afterD4 = *first.Entries[1].Next;
+    ASSERT_EQ(afterD4.Count(), 3);
+    EXPECT_EQ(afterD4.MainEntry().Next->Count(), 1);
+    // The mark after e5 belongs to e5, the main move before the next variation.
+    EXPECT_EQ(first.Entries[0].Next->Entries[0].Marks[0], 1);
+    EXPECT_EQ(first.Entries[0].Next->Entries[0].Next->Count(), 2);  // Nf3, f4
+}
+
+TEST(PgnReader, DropsSwitchReuseCapturedOn) {
+    Reader r;
+    ASSERT_TRUE(r.Read(Tags + "1. e4 d5 2. exd5 Qxd5 3. P@e4 *"));
+    EXPECT_TRUE(r.Messages().empty()) << r.Messages()[0];
+    EXPECT_TRUE(r.G.Games.Game(0).Rules.ReuseCaptured);
+    EXPECT_EQ(r.Line(0), (std::vector<std::string>{"e4", "d5", "exd5", "Qxd5", "@e4"}));
+}
+
+TEST(PgnReader, TheMessageListStopsAtAHundred) {
+    Reader r;
+    std::string text = Tags;
+    for (int i = 0; i < 150; ++i)
+        text += "! ";
+    ASSERT_TRUE(r.Read(text));
+    ASSERT_EQ(r.P.Messages().Count(), 100u);
+    EXPECT_EQ(r.P.Messages().Messages().back().Text, "Compilation terminated; too many errors");
+}
+
+TEST(PgnReader, SurvivesDeepNestingLongTokensAndDamage) {
+    // Thousands of nested variations: reported, never a stack overflow.
+    Reader deep;
+    std::string nested = Tags + "1. e4 ";
+    for (int i = 0; i < 5000; ++i)
+        nested += "( 1. d4 ";
+    for (int i = 0; i < 5000; ++i)
+        nested += ") ";
+    nested += "e5 *";
+    ASSERT_TRUE(deep.Read(nested));
+    EXPECT_EQ(deep.Line(0), (std::vector<std::string>{"e4", "e5"}));
+    EXPECT_FALSE(deep.Messages().empty());
+
+    Reader longToken;
+    ASSERT_TRUE(longToken.Read(Tags + "1. " + std::string(200000, 'e') + " {" +
+                               std::string(100000, 'x') + "} \"" + std::string(100000, 'y')));
+
+    // Truncations and byte changes of a game with everything in it.
+    const std::string game =
+        "[Event \"x\"]\r\n[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\"]\r\n"
+        "{c} 1. e4 $1 (1. d4 {v} d5 (1... Nf6)) e5 {[%emt 0:00:05][%eval 20,3]} 2. Nf3 1-0\r\n";
+    for (size_t cut = 0; cut < game.size(); ++cut) {
+        Reader r;
+        r.Read(game.substr(0, cut));
+    }
+    uint32_t seed = 12345;
+    for (int round = 0; round < 300; ++round) {
+        std::string damaged = game;
+        for (int k = 0; k < 4; ++k) {
+            seed = seed * 1103515245 + 12345;
+            damaged[(seed >> 8) % damaged.size()] = static_cast<char>(seed >> 24);
+        }
+        Reader r;
+        r.Read(damaged);
+    }
+}
+
+}  // namespace
+}  // namespace tvx::game
