@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/writer.h"
 #include "rules/notation.h"
 
 namespace tvx::game {
@@ -238,6 +239,9 @@ TEST(CurrentGame, DeletingMovesCommentsMarksTimesAndAnalysis) {
     EXPECT_EQ(f.G.Game().StartPosition.Ply, 3);
     EXPECT_EQ(f.G.Game().StartPosition.SideToMove, 1);
     EXPECT_EQ(f.Line(), (std::vector<std::string>{"Nf6", "d3"}));
+    GameWriter writer;
+    const std::string text = writer.WriteGame(f.G.Game(), false);
+    EXPECT_NE(text.find("\r\n\r\n2... Nf6 3. d3  *"), std::string::npos) << text;
 
     // Marks, comments, times and analysis are cleared on the displayed line only.
     f.G.ShowPly(0);
