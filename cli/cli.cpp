@@ -30,6 +30,10 @@ constexpr const char* Usage =
     "          --fen TEXT or the game options of setup; limits: --level TEXT (a level's\n"
     "          short form, e.g. \"depth 6\", \"*60\", \"40/7200:3600\"), --depth N,\n"
     "          --movetime MS, --nodes N (default: depth 6); --multipv N; --hash MB (16)\n"
+    "  pgn     reads a PGN or PDN game file (PDN by the extension .pdn), prints the\n"
+    "          reader's messages and writes the games back\n"
+    "          FILE; --out FILE (default: standard output); --stats: games, moves and\n"
+    "          games per second for reading and writing (instead of the games)\n"
     "  uci     a chess engine speaking the engine protocol on standard input and output\n"
     "          (uci, isready, ucinewgame, setoption, position, go, stop, quit)\n"
     "  fen     reads a position text and writes it back\n"
@@ -55,6 +59,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (command == "moves") return MovesCommand(options, out);
         if (command == "analyse") return AnalyseCommand(options, out);
         if (command == "uci") return UciCommand(options, out);
+        if (command == "pgn") return PgnCommand(options, out);
         if (command == "help" || command == "--help" || command == "-h") {
             out << Usage;
             return ExitOk;

@@ -16,6 +16,8 @@ int PerftCommand(OptionReader& options, std::ostream& out);
 int MovesCommand(OptionReader& options, std::ostream& out);
 // tavlix-cli analyse: searches a position and prints every line the search reports.
 int AnalyseCommand(OptionReader& options, std::ostream& out);
+// tavlix-cli pgn: reads a PGN or PDN file, prints the reader's messages, writes the games back.
+int PgnCommand(OptionReader& options, std::ostream& out);
 // tavlix-cli uci: the chess engine protocol on standard input and output.
 int UciCommand(OptionReader& options, std::ostream& out);
 

@@ -50,6 +50,15 @@ std::optional<bool> OptionReader::Switch(const std::string& name) {
     return value;
 }
 
+std::optional<std::string> OptionReader::Positional() {
+    for (size_t i = 0; i < words_.size(); ++i) {
+        if (used_[i] || words_[i].starts_with("--")) continue;
+        used_[i] = true;
+        return words_[i];
+    }
+    return std::nullopt;
+}
+
 void OptionReader::Finish() const {
     for (size_t i = 0; i < words_.size(); ++i) {
         if (!used_[i]) throw UsageError("unknown argument \"" + words_[i] + "\"");

@@ -25,6 +25,8 @@ class OptionReader {
     std::optional<long> Integer(const std::string& name, long low, long high);
     // true for "--name", false for "--no-name", nothing when neither is given.
     std::optional<bool> Switch(const std::string& name);
+    // The first word not yet used that is not an option ("--..."); ask after the options.
+    std::optional<std::string> Positional();
     void Finish() const;
 
   private:

@@ -272,11 +272,17 @@ void CurrentGame::ResetToStart() {
     rules_.ResetRepetitions(start);
 }
 
-void CurrentGame::RecordMove(uint16_t move) {
+void CurrentGame::RecordMove(uint16_t move, bool listReady) {
     TGame& g = Game();
-    LoadCurrentPosition();
     const int32_t ply = g.CurrentPosition.Ply;
-    ReplayMove(rules_, move);
+    if (listReady) {
+        // The rules' list holds the legal moves of the current position already.
+        rules_.MakeMove(move < rules_.MoveCount() ? rules_.MoveAt(move) : nullptr);
+        rules_.SwitchSide();
+    } else {
+        LoadCurrentPosition();
+        ReplayMove(rules_, move);
+    }
     g.CurrentPosition = rules_.Current;
     g.CurrentPosition.Ply = ply;  // AddMoveToTree counts the ply
     AddMoveToTree(move, false);

@@ -112,8 +112,9 @@ class CurrentGame {
     void ResetToStart();
     // For file readers: makes stored move `move` (generator order; NullMove or an index the
     // position does not have passes) on the current position and records it without asking.
-    // Nothing else is refreshed.
-    void RecordMove(uint16_t move);
+    // Nothing else is refreshed. listReady: the rules object holds the current position and its
+    // legal moves in its list (as after reading a move text), so they are not generated again.
+    void RecordMove(uint16_t move, bool listReady = false);
     // Recomputes the candidate moves, the game state and the tree flags of the current
     // position.
     void RefreshPosition();

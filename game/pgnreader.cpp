@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "engine/levels.h"
 #include "rules/notation.h"
@@ -75,6 +76,110 @@ int64_t ReadTime(std::string_view text) {
     return total;
 }
 
+// The draughts file standard's position form: side to move, then each colour's squares, a
+// king's with "K" before it, runs written "31-35" ("W:W31,32,K14:B1-12"). W's pieces belong to
+// the side whose men start on the highest numbers. Problems are added to `problems` one per
+// line; the position is built from what could be read.
+// The rest of a draughts move after its first square: "-15", "x22x31", "=K" (a crowning).
+bool JoinsDraughtsMove(std::string_view word) {
+    if (word.size() < 2) return false;
+    if (word[0] == '=') return true;
+    return (word[0] == '-' || word[0] == 'x') && std::isdigit(static_cast<unsigned char>(word[1]));
+}
+
+int HighestNumber(std::string_view text) {
+    int highest = 0, value = 0;
+    for (const char c : text) {
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            value = std::min(value * 10 + (c - '0'), 1000);
+            highest = std::max(highest, value);
+        } else {
+            value = 0;
+        }
+    }
+    return highest;
+}
+
+bool IsDraughtsFen(std::string_view text) {
+    return text.size() >= 2 && (text[0] == 'W' || text[0] == 'B' || text[0] == '?') &&
+           text[1] == ':';
+}
+
+rules::Position ReadDraughtsFen(rules::Rules& r, std::string_view text, std::string& problems) {
+    rules::Position p;
+    p.Board = r.EmptyBoard;
+    const rules::Geometry& geo = r.Geo;
+    // Square numbers to squares, and which side starts on the highest number.
+    std::vector<int> squareOf(static_cast<size_t>(geo.SquareCount) + 2, 0);
+    int highest = 0, highestSquare = 0;
+    for (int i = 0; i < geo.SquareCount; ++i) {
+        const int square = geo.SquareList[static_cast<size_t>(i)];
+        const int number = rules::SquareNumber(r, square);
+        if (number >= 1 && number < static_cast<int>(squareOf.size())) {
+            squareOf[static_cast<size_t>(number)] = square;
+        }
+        if (number > highest) {
+            highest = number;
+            highestSquare = square;
+        }
+    }
+    const int whiteSide = r.Start.Board[static_cast<size_t>(highestSquare)] > 0 ? 0 : 1;
+    auto sideOf = [whiteSide](char colour) { return colour == 'W' ? whiteSide : 1 - whiteSide; };
+
+    p.SideToMove = text[0] == '?' ? 0 : sideOf(text[0]);
+    size_t i = 2;
+    while (i < text.size()) {
+        const char colour = text[i];
+        if (colour == ':' || colour == '.' || colour == ' ') {
+            ++i;  // an empty list, or the end
+            continue;
+        }
+        if (colour != 'W' && colour != 'B') {
+            problems += "Unknown colour " + std::string(1, colour) + "\n";
+            break;
+        }
+        const int sign = sideOf(colour) == 0 ? 1 : -1;
+        ++i;
+        while (i < text.size() && text[i] != ':') {
+            const bool king = text[i] == 'K';
+            if (king) ++i;
+            auto number = [&]() {
+                int value = 0;
+                const size_t start = i;
+                while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) &&
+                       i - start < 4) {
+                    value = value * 10 + (text[i] - '0');
+                    ++i;
+                }
+                return i > start ? value : -1;
+            };
+            const int first = number();
+            int last = first;
+            if (i < text.size() && text[i] == '-') {
+                ++i;
+                last = number();
+            }
+            if (first < 1 || last < first || last > highest) {
+                problems += "Bad square in " + std::string(text) + "\n";
+                while (i < text.size() && text[i] != ',' && text[i] != ':')
+                    ++i;
+            } else {
+                for (int n = first; n <= last; ++n)
+                    p.Board[static_cast<size_t>(squareOf[static_cast<size_t>(n)])] =
+                        static_cast<int8_t>(sign * (king ? 2 : 1));
+            }
+            while (i < text.size() && (text[i] == '.' || text[i] == ' '))
+                ++i;
+            if (i < text.size() && text[i] == ',') ++i;
+        }
+        if (i < text.size()) ++i;  // the ":" before the next colour
+    }
+    p.Ply = p.SideToMove;
+    r.ComputeKey(p);
+    r.CopyPosition(p, r.Current);
+    return p;
+}
+
 }  // namespace
 
 PgnReader::Token PgnReader::Next() {
@@ -97,6 +202,7 @@ void PgnReader::Error(const Token& at, std::string text) {
 bool PgnReader::ReadGames(std::string_view text, bool pdn) {
     // 1.
     messages_.Clear();
+    text_ = text;
     parser_.emplace(text, messages_);
     pushed_.reset();
     defaultKind_ = pdn ? rules::GameKind::Draughts : rules::GameKind::Chess;
@@ -108,6 +214,7 @@ bool PgnReader::ReadGames(std::string_view text, bool pdn) {
             game_.NewGameRecord(defaultKind_, rules::Preset(defaultKind_, 0));
             fen_.reset();
             captured_.reset();
+            typeSeen_ = false;
             Push(ReadTags(std::move(t)));
             BeginMovetext();
             end = ReadMovetext(0);
@@ -203,6 +310,7 @@ void PgnReader::HandleTag(const Token& name, std::string value) {
             fenAt_ = name;
             break;
         case TagGameType: {
+            typeSeen_ = true;
             for (int k = 1; k < rules::GameKindCount; ++k) {
                 const auto kind = static_cast<rules::GameKind>(k);
                 if (SameText(value, rules::KindName(kind))) {
@@ -276,14 +384,26 @@ void PgnReader::HandleTag(const Token& name, std::string value) {
 void PgnReader::BeginMovetext() {
     TGame& g = game_.Game();
     rules::Rules& r = game_.GameRules();
+    // Draughts files often leave out the game type of their 8x8 games: square numbers up to 32
+    // (in the moves and a position in the file standard's form) name the English board rather
+    // than the 10x10 default.
+    if (!typeSeen_ && g.Kind == rules::GameKind::Draughts && g.Rules == rules::Preset(g.Kind, 0) &&
+        (!fen_ || IsDraughtsFen(*fen_)) &&
+        std::max(HighestSquareAhead(), fen_ ? HighestNumber(*fen_) : 0) <= 32) {
+        g.Rules = rules::Preset(rules::GameKind::Draughts, 1);
+    }
     r.SetupGame(g.Kind, g.Rules);
     g.Rules = r.Opt();
     if (fen_) {
         size_t pos = 0;
         std::string problems;
         rules::TGameOpt opt = g.Rules;
-        g.StartPosition = rules::TextToPosition(r, g.Kind, opt, *fen_, pos, problems);
-        g.Rules = r.Opt();
+        if (g.Kind == rules::GameKind::Draughts && IsDraughtsFen(*fen_)) {
+            g.StartPosition = ReadDraughtsFen(r, *fen_, problems);
+        } else {
+            g.StartPosition = rules::TextToPosition(r, g.Kind, opt, *fen_, pos, problems);
+            g.Rules = r.Opt();
+        }
         size_t from = 0;
         while (from < problems.size()) {
             const size_t end = problems.find('\n', from);
@@ -311,6 +431,30 @@ void PgnReader::BeginMovetext() {
     }
     game_.ResetToStart();
     numberChecked_ = false;
+}
+
+int PgnReader::HighestSquareAhead() const {
+    // The movetext up to the next tag section: numbers that touch a "-" or "x" are squares.
+    const std::string_view rest = text_.substr(std::min(parser_->Offset(), text_.size()));
+    const size_t end = std::min(rest.find("\n["), rest.size());
+    int highest = 0;
+    for (size_t i = 0; i < end;) {
+        if (!std::isdigit(static_cast<unsigned char>(rest[i]))) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        int value = 0;
+        while (j < end && std::isdigit(static_cast<unsigned char>(rest[j]))) {
+            value = std::min(value * 10 + (rest[j] - '0'), 1000);
+            ++j;
+        }
+        const bool before = i > 0 && (rest[i - 1] == '-' || rest[i - 1] == 'x');
+        const bool after = j < end && (rest[j] == '-' || rest[j] == 'x');
+        if (before || after) highest = std::max(highest, value);
+        i = j;
+    }
+    return highest;
 }
 
 PgnReader::End PgnReader::ReadMovetext(int depth) {
@@ -364,6 +508,14 @@ PgnReader::End PgnReader::ReadMovetext(int depth) {
 bool PgnReader::HandleNumber(const Token& number) {
     Token next = Next();
     const bool word = next.Kind == Kind::Word;
+    // Draughts moves are numbers joined by "-" or "x" ("11-15", "26x17x10", "29=K" for a
+    // crowning), which the tokenizer splits after the first number: joined again, a text that names
+    // a legal move is that move. Otherwise the number is read as below.
+    if (word && game_.Game().Kind == rules::GameKind::Draughts && JoinsDraughtsMove(next.Text) &&
+        NamesAMove(number.Text + next.Text)) {
+        HandleMove(number.Text + next.Text, number);
+        return false;
+    }
     // Castling written with zeros.
     if (number.Text == "0" && word && (next.Text == "-0" || next.Text == "-0-0")) {
         HandleMove(next.Text == "-0" ? "O-O" : "O-O-O", number);
@@ -374,6 +526,14 @@ bool PgnReader::HandleNumber(const Token& number) {
         const int outcome = next.Text == "/2-1/2" ? 2 : number.Text != "1" ? 3 : 1;
         Terminate(outcome, number);
         return true;
+    }
+    // A draughts move written as its destination alone ("20"): a number without a dot after
+    // it that names a legal move.
+    if (!next.Is('.') && game_.Game().Kind == rules::GameKind::Draughts &&
+        NamesAMove(number.Text)) {
+        Push(std::move(next));
+        HandleMove(number.Text, number);
+        return false;
     }
     // A move number; dots after it, a second one for the second player's move.
     bool second = false;
@@ -399,6 +559,74 @@ bool PgnReader::HandleNumber(const Token& number) {
     return false;
 }
 
+int PgnReader::PathMeant() {
+    rules::Rules& r = game_.GameRules();
+    std::vector<int> candidates;
+    for (int i = 0; i < r.MoveCount(); ++i)
+        if (r.MoveAt(i)[0] != 0) candidates.push_back(i);
+    const std::string next = NextMoveText();
+    if (next.empty()) return -1;
+    const rules::Position here = game_.Game().CurrentPosition;
+    int meant = -1;
+    for (const int candidate : candidates) {
+        r.CopyPosition(here, r.Current);
+        r.GenerateMoves();
+        r.LegalMoves(false);
+        r.MakeMove(r.MoveAt(candidate));
+        r.SwitchSide();
+        r.GenerateMoves();
+        r.LegalMoves(false);
+        size_t pos = 0;
+        std::string problems;
+        if (rules::TranslateMove(r, next, pos, problems) >= 0 && problems.empty()) {
+            meant = candidate;
+            break;
+        }
+    }
+    r.CopyPosition(here, r.Current);
+    return meant;
+}
+
+std::string PgnReader::NextMoveText() const {
+    // A look ahead with a tokenizer of its own: its messages are not the file's.
+    support::MessageList ignored;
+    support::TDParser ahead(text_.substr(std::min(parser_->Offset(), text_.size())), ignored);
+    for (Token t = ahead.Next();; t = ahead.Next()) {
+        if (t.Kind == Kind::End || t.Is('[') || t.Is('(') || t.Is(')') || t.Is('*')) return {};
+        if (t.Kind == Kind::Word) return t.Text;
+        if (t.Is('{')) {
+            bool closed = false;
+            ahead.RawUntil('}', closed);
+        } else if (t.Is('$')) {
+            ahead.Next();
+        } else if (t.Kind == Kind::Number) {
+            Token u = ahead.Next();
+            if (u.Kind == Kind::Word) return t.Text + u.Text;
+            while (u.Is('.'))
+                u = ahead.Next();
+            if (u.Kind == Kind::Word) return u.Text;
+            if (u.Kind == Kind::Number) {
+                const Token v = ahead.Next();
+                return v.Kind == Kind::Word ? u.Text + v.Text : u.Text;
+            }
+            return {};
+        }
+    }
+}
+
+bool PgnReader::NamesAMove(const std::string& text) {
+    rules::Rules& r = game_.GameRules();
+    r.CopyPosition(game_.Game().CurrentPosition, r.Current);
+    r.GenerateMoves();
+    r.LegalMoves(false);
+    size_t pos = 0;
+    std::string problems;
+    // Several capture paths between the same squares still name a move: HandleMove picks one.
+    const int index = rules::TranslateMove(r, text, pos, problems);
+    return index >= 0 && pos == text.size() &&
+           (problems.empty() || problems.find(" translations for move ") != std::string::npos);
+}
+
 void PgnReader::HandleMove(const std::string& text, const Token& at) {
     TGame& g = game_.Game();
     rules::Rules& r = game_.GameRules();
@@ -407,9 +635,20 @@ void PgnReader::HandleMove(const std::string& text, const Token& at) {
     r.LegalMoves(false);
     size_t pos = 0;
     std::string problems;
-    const int index = rules::TranslateMove(r, text, pos, problems);
+    int index = rules::TranslateMove(r, text, pos, problems);
+    bool lookedAhead = false;
     // A drop switches drops on for the game.
     if (r.Opt() != g.Rules) g.Rules = r.Opt();
+    // Draughts files write captures by their origin and landing squares, which can fit two
+    // capture paths: the one after which the file's next move can be played is meant.
+    if (g.Kind == rules::GameKind::Draughts &&
+        problems.find(" translations for move ") != std::string::npos) {
+        lookedAhead = true;
+        if (const int meant = PathMeant(); meant >= 0) {
+            index = meant;
+            problems.clear();
+        }
+    }
     size_t from = 0;
     while (from < problems.size()) {
         const size_t end = problems.find('\n', from);
@@ -417,7 +656,8 @@ void PgnReader::HandleMove(const std::string& text, const Token& at) {
         if (end == std::string::npos) break;
         from = end + 1;
     }
-    game_.RecordMove(index >= 0 ? static_cast<uint16_t>(index) : NullMove);
+    // The list still holds the legal moves of the reading position unless a look ahead used it.
+    game_.RecordMove(index >= 0 ? static_cast<uint16_t>(index) : NullMove, !lookedAhead);
 }
 
 void PgnReader::HandleComment(const Token& brace) {

@@ -24,6 +24,11 @@ namespace tvx::game {
 //   from the rules, so they are not kept as text.
 // - A mark before the first move has no move to attach to and is dropped.
 // - Variations nest at most MaxVariationDepth deep; a deeper one is reported and skipped.
+// - Draughts: a number without a dot that names a legal move is that move ("20", the short
+//   form); a number joined to a following "-15" or "x22" word is read as one move ("11-15")
+//   when that names a legal move; a capture that fits two paths is the one after which the
+//   file's next move can be played; a game without game type and position whose square
+//   numbers stay within 32 is read as English draughts.
 class PgnReader {
   public:
     static constexpr int MaxVariationDepth = 200;
@@ -54,6 +59,14 @@ class PgnReader {
     // Returns true when the number began a result (the movetext ends).
     bool HandleNumber(const Token& number);
     void HandleMove(const std::string& text, const Token& at);
+    // Whether a whole move text names a legal move of the reading position.
+    bool NamesAMove(const std::string& text);
+    // Of the moves a draughts text left standing in the rules' list, the first after which the
+    // file's next move can be played; -1 when none or nothing follows.
+    int PathMeant();
+    std::string NextMoveText() const;
+    // The highest square number in the draughts movetext ahead.
+    int HighestSquareAhead() const;
     void HandleComment(const Token& brace);
     void Terminate(int outcome, const Token& at);
     End ReadVariation(const Token& open, int depth);
@@ -70,6 +83,8 @@ class PgnReader {
     Token fenAt_;
     std::optional<std::string> captured_;
     bool numberChecked_ = false;
+    bool typeSeen_ = false;
+    std::string_view text_;
 };
 
 }  // namespace tvx::game

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace tvx::rules {
 
@@ -45,6 +46,35 @@ DraughtsMove ReadDraughtsMove(const uint8_t* bytes) {
     // A path longer than the record holds would be a broken record; never read past it.
     m.PathLength = std::min<uint8_t>(m.PathLength, 2 * MaxJumps);
     return m;
+}
+
+// Whether the draughts moves still standing in the list (MovePriority not 0) are one capture
+// taken along different paths: same origin, same landing square, same pieces taken. Such
+// moves lead to the same position, so a text that names them all is not ambiguous.
+bool SameDraughtsCapture(const Rules& r) {
+    if (r.Kind() != GameKind::Draughts) return false;
+    bool first = true;
+    int origin = 0, landing = 0;
+    std::vector<int> taken, other;
+    for (int i = 0; i < r.MoveCount(); ++i) {
+        const uint8_t* bytes = r.MoveAt(i);
+        if (bytes[0] == 0) continue;
+        const DraughtsMove m = ReadDraughtsMove(bytes);
+        auto& squares = first ? taken : other;
+        squares.clear();
+        for (int k = 1; k < m.PathLength; k += 2)
+            squares.push_back(m.Path[static_cast<size_t>(k)]);
+        std::sort(squares.begin(), squares.end());
+        if (first) {
+            origin = m.Path[0];
+            landing = m.Path[static_cast<size_t>(m.PathLength)];
+            first = false;
+        } else if (m.PathLength < 2 || origin != m.Path[0] ||
+                   landing != m.Path[static_cast<size_t>(m.PathLength)] || taken != other) {
+            return false;
+        }
+    }
+    return !first && !taken.empty();
 }
 StoneMove ReadStoneMove(const uint8_t* bytes) {
     StoneMove m;
@@ -259,6 +289,7 @@ class MoveReader {
     int SlotSquare(const uint8_t* move, int slot, bool lone) const;
     std::pair<std::string, std::string> ReaderParts(int square) const;
     bool FitsSlot(const Slot& slot, const uint8_t* move, int index, bool lone) const;
+    bool FitsFinalLanding(const Slot& slot, const uint8_t* move, int index) const;
 
     Rules& r_;
     GameKind kind_;
@@ -326,7 +357,11 @@ bool MoveReader::Read() {
                 pieceLetterRead_ = true;
             }
         }
-        Keep([&](const uint8_t* move) { return PieceCode(move) == code; });
+        // Draughts squares name the piece already: a text without a letter ("4x11", as draughts
+        // files write a king's capture) fits a man or a king.
+        if (pieceLetterRead_ || kind_ != GameKind::Draughts) {
+            Keep([&](const uint8_t* move) { return PieceCode(move) == code; });
+        }
     }
 
     // 3. The elements. The part that begins a square name (a style-1 letter, a number in the
@@ -458,7 +493,10 @@ bool MoveReader::Read() {
         if (slots_[s].Empty()) continue;
         for (int m = 0; m < count_; ++m) {
             uint8_t* move = r_.MoveAt(m);
-            if (move[0] != 0 && !FitsSlot(slots_[s], move, s, lone)) move[0] = 0;
+            if (move[0] != 0 && !FitsSlot(slots_[s], move, s, lone) &&
+                !FitsFinalLanding(slots_[s], move, s)) {
+                move[0] = 0;
+            }
         }
     }
 
@@ -562,6 +600,17 @@ std::pair<std::string, std::string> MoveReader::ReaderParts(int square) const {
     SquareNameParts parts = SquareName(r_, square, style_);
     if (style_ == 4) return {parts.Full(), std::string()};
     return {std::move(parts.File), std::move(parts.Rank)};
+}
+
+// Draughts files may write a capture of several pieces as its origin and its final landing
+// square alone ("25x9" for 25x18x9): with exactly two squares given, the second one also fits
+// the last landing square.
+bool MoveReader::FitsFinalLanding(const Slot& slot, const uint8_t* move, int index) const {
+    if (kind_ != GameKind::Draughts || index != 1 || slot_ != 1) return false;
+    const DraughtsMove m = ReadDraughtsMove(move);
+    if (m.PathLength <= 2) return false;
+    const auto [lead, trail] = ReaderParts(m.Path[m.PathLength]);
+    return (slot.Trail.empty() || slot.Trail == trail) && (slot.Lead.empty() || slot.Lead == lead);
 }
 
 bool MoveReader::FitsSlot(const Slot& slot, const uint8_t* move, int index, bool lone) const {
@@ -714,7 +763,7 @@ int TranslateMove(Rules& r, std::string_view text, size_t& pos, std::string& mes
         }
         if (a >= 1) {
             messages += reader.Messages();
-            if (a > 1) {
+            if (a > 1 && !SameDraughtsCapture(r)) {
                 messages += std::to_string(a) + " translations for move ";
                 messages += read;
                 messages += '\n';

@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "game/replay.h"
+#include "game/writer.h"
 #include "rules/notation.h"
 
 namespace tvx::game {
@@ -229,6 +236,157 @@ TEST(PgnReader, SurvivesDeepNestingLongTokensAndDamage) {
         Reader r;
         r.Read(damaged);
     }
+}
+
+}  // namespace
+}  // namespace tvx::game
+
+// ---- Files written by others ----
+
+namespace tvx::game {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path RefData = TVX_REFDATA_DIR;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool IsPdn(const fs::path& path) {
+    std::string ext = path.extension().string();
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".pdn";
+}
+
+// The games of a collection written one after another, as a file holds them.
+std::string WriteAll(CurrentGame& game) {
+    GameWriter writer;
+    std::string text;
+    for (int i = 0; i < game.Games.Count(); ++i)
+        text += writer.WriteGame(game.Games.Game(i), false);
+    return text;
+}
+
+std::set<std::string> MessageTexts(const support::MessageList& list) {
+    std::set<std::string> texts;
+    for (const auto& m : list.Messages())
+        texts.insert(m.Text);
+    return texts;
+}
+
+std::vector<fs::path> GameFiles() {
+    std::vector<fs::path> files;
+    for (const char* folder : {"pgn", "pgn/edge-cases", "pdn", "pdn/accept", "pdn/reject"}) {
+        const fs::path dir = RefData / folder;
+        if (!fs::is_directory(dir)) continue;
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.is_regular_file()) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class RoundTrip : public ::testing::TestWithParam<fs::path> {};
+
+// Reading, writing, reading again and writing again gives the same text, and the second
+// reading finds no problem the first one did not.
+TEST_P(RoundTrip, WriteReadWriteIsStable) {
+    const fs::path& file = GetParam();
+    Reader first;
+    first.Read(ReadFile(file), IsPdn(file));
+    const std::string once = WriteAll(first.G);
+    Reader second;
+    second.Read(once, IsPdn(file));
+    EXPECT_EQ(second.G.Games.Count(), first.G.Games.Count());
+    const std::string twice = WriteAll(second.G);
+    EXPECT_EQ(once, twice);
+    const std::set<std::string> before = MessageTexts(first.P.Messages());
+    for (const std::string& text : MessageTexts(second.P.Messages()))
+        EXPECT_TRUE(before.count(text)) << "new on the second reading: " << text;
+}
+
+std::string FileTestName(const ::testing::TestParamInfo<fs::path>& info) {
+    std::string name =
+        info.param.parent_path().filename().string() + "_" + info.param.stem().string();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(RefData, RoundTrip, ::testing::ValuesIn(GameFiles()), FileTestName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RoundTrip);
+
+TEST(PgnReaderRealFiles, MasterGamesAndEnglishCheckersReadWithoutTranslationProblems) {
+    const std::vector<std::pair<const char*, int>> files = {
+        {"pgn/carlsen_pgnmentor.pgn", 1575},
+        {"pdn/accept/OCA_2.0.pdn", 0},
+        {"pdn/accept/inferno.pdn", 0},
+        {"pdn/accept/Principles of Strategy.pdn", 0},
+        {"pdn/accept/Tricks traps and shots.pdn", 0}};
+    for (const auto& [name, games] : files) {
+        const fs::path path = RefData / name;
+        if (!fs::exists(path)) GTEST_SKIP() << "reference data not found: " << path;
+        Reader r;
+        ASSERT_TRUE(r.Read(ReadFile(path), IsPdn(path))) << name;
+        if (games > 0) {
+            EXPECT_EQ(r.G.Games.Count(), games);
+        }
+        for (const auto& m : r.P.Messages().Messages()) {
+            const bool translation = m.Text.find("translat") != std::string::npos ||
+                                     m.Text.find("Illegal move format") != std::string::npos;
+            EXPECT_FALSE(translation) << name << ": " << support::MessageList::Format(m);
+        }
+        if (IsPdn(path)) {
+            EXPECT_EQ(r.G.Games.Game(0).Rules.Name, "English Draughts") << name;
+        }
+    }
+}
+
+TEST(PgnReader, OwnFilesWithTimesAndEvaluationsRoundTrip) {
+    // A game the program wrote itself, with move times, evaluations, marks and variations.
+    Reader r;
+    ASSERT_TRUE(r.Read(Tags +
+                       "{start} 1. e4 $1 {[%emt 0:00:05][%eval 20,3]} e5 "
+                       "{[%emt 0:01:05.5][%eval -15,4]} (1... c5 {[%emt 1:02:03.004]} 2. Nf3) "
+                       "2. Nf3 $14 {plan} Nc6 1-0"));
+    const std::string once = WriteAll(r.G);
+    EXPECT_NE(once.find("[%emt 0:01:05.5][%eval -15,4]"), std::string::npos) << once;
+    Reader again;
+    ASSERT_TRUE(again.Read(once));
+    EXPECT_TRUE(again.P.Messages().Empty()) << again.P.Messages().Text();
+    EXPECT_EQ(WriteAll(again.G), once);
+}
+
+TEST(PgnReader, DraughtsFilesOfTheFileStandard) {
+    // The standard's position form with kings and a run of squares, and its game type numbers.
+    Reader r;
+    ASSERT_TRUE(
+        r.Read("[GameType \"21\"]\n[FEN \"B:W21-23,K30:BK1,5.\"]\n1. 5-9 *\n"
+               "[GameType \"20\"]\n1. 32-28 *\n[GameType \"29\"]\n*\n"
+               "[GameType \"25\"]\n*\n",
+               true));
+    ASSERT_EQ(r.G.Games.Count(), 4);
+    const TGame& english = r.G.Games.Game(0);
+    EXPECT_EQ(english.Rules.Name, "English Draughts");
+    auto pieces = [&r](const TGame& g) {
+        int men = 0, kings = 0;
+        for (const int8_t cell : g.StartPosition.Board) {
+            if (cell == 1 || cell == -1) ++men;
+            if (cell == 2 || cell == -2) ++kings;
+        }
+        return std::pair{men, kings};
+    };
+    EXPECT_EQ(pieces(english), (std::pair{4, 2}));
+    EXPECT_EQ(r.Line(0), (std::vector<std::string>{"9"}));  // written in the short form
+    EXPECT_EQ(r.G.Games.Game(1).Rules.Name, "International");
+    EXPECT_EQ(r.Line(1), (std::vector<std::string>{"32-28"}));
+    EXPECT_EQ(r.G.Games.Game(2).Rules.Name, "Czech Dama");
+    EXPECT_EQ(r.Messages(),
+              (std::vector<std::string>{"[Warning] (8, 2..9): Game type 25 not supported"}));
 }
 
 }  // namespace
