@@ -199,6 +199,16 @@ void PgnReader::Error(const Token& at, std::string text) {
     messages_.Add(MessageList::Level::Error, at.Line, at.Column, at.LastColumn, std::move(text));
 }
 
+void PgnReader::ErrorLines(const Token& at, const std::string& lines) {
+    size_t from = 0;
+    while (from < lines.size()) {
+        const size_t end = lines.find('\n', from);
+        Error(at, lines.substr(from, end - from));
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+}
+
 bool PgnReader::ReadGames(std::string_view text, bool pdn) {
     // 1.
     messages_.Clear();
@@ -297,6 +307,22 @@ void PgnReader::HandleTag(const Token& name, std::string value) {
     const auto whole = [&number](int64_t lo, int64_t hi) {
         return static_cast<int32_t>(std::clamp<int64_t>(number.value_or(0), lo, hi));
     };
+    // The switches of the rules, each as 0 or 1 ("MustCapture" as the switch minus one).
+    static constexpr std::pair<int, bool rules::TGameOpt::*> Switches[] = {
+        {TagSuicide, &rules::TGameOpt::Suicide},
+        {TagMustCapture, &rules::TGameOpt::MustCapture},
+        {TagPromote, &rules::TGameOpt::Promote},
+        {TagReuseCaptured, &rules::TGameOpt::ReuseCaptured},
+        {TagLongestJump, &rules::TGameOpt::LongestJump},
+        {TagBackwardJump, &rules::TGameOpt::BackwardJump},
+        {TagFastKing, &rules::TGameOpt::FastKing},
+        {TagFallDown, &rules::TGameOpt::Fall},
+    };
+    for (const auto& [switchTag, field] : Switches) {
+        if (*tag == switchTag && number) {
+            opt.*field = (*tag == TagMustCapture ? *number + 1 : *number) != 0;
+        }
+    }
     switch (*tag) {
         case TagResult:
             for (int i = 0; i < 4; ++i)
@@ -352,30 +378,6 @@ void PgnReader::HandleTag(const Token& name, std::string value) {
         case TagLineSize:
             if (number) opt.LineSize = whole(0, 23);
             break;
-        case TagSuicide:
-            if (number) opt.Suicide = *number != 0;
-            break;
-        case TagMustCapture:
-            if (number) opt.MustCapture = *number + 1 != 0;
-            break;
-        case TagPromote:
-            if (number) opt.Promote = *number != 0;
-            break;
-        case TagReuseCaptured:
-            if (number) opt.ReuseCaptured = *number != 0;
-            break;
-        case TagLongestJump:
-            if (number) opt.LongestJump = *number != 0;
-            break;
-        case TagBackwardJump:
-            if (number) opt.BackwardJump = *number != 0;
-            break;
-        case TagFastKing:
-            if (number) opt.FastKing = *number != 0;
-            break;
-        case TagFallDown:
-            if (number) opt.Fall = *number != 0;
-            break;
         default:
             break;
     }
@@ -404,13 +406,7 @@ void PgnReader::BeginMovetext() {
             g.StartPosition = rules::TextToPosition(r, g.Kind, opt, *fen_, pos, problems);
             g.Rules = r.Opt();
         }
-        size_t from = 0;
-        while (from < problems.size()) {
-            const size_t end = problems.find('\n', from);
-            Error(fenAt_, problems.substr(from, end - from));
-            if (end == std::string::npos) break;
-            from = end + 1;
-        }
+        ErrorLines(fenAt_, problems);
     } else {
         g.StartPosition = r.Start;
     }
@@ -649,13 +645,7 @@ void PgnReader::HandleMove(const std::string& text, const Token& at) {
             problems.clear();
         }
     }
-    size_t from = 0;
-    while (from < problems.size()) {
-        const size_t end = problems.find('\n', from);
-        Error(at, problems.substr(from, end - from));
-        if (end == std::string::npos) break;
-        from = end + 1;
-    }
+    ErrorLines(at, problems);
     // The list still holds the legal moves of the reading position unless a look ahead used it.
     game_.RecordMove(index >= 0 ? static_cast<uint16_t>(index) : NullMove, !lookedAhead);
 }

@@ -50,6 +50,8 @@ class PgnReader {
     void Push(Token t) { pushed_ = std::move(t); }
     void Warning(const Token& at, std::string text);
     void Error(const Token& at, std::string text);
+    // One error for each line of a text of problems.
+    void ErrorLines(const Token& at, const std::string& lines);
 
     // The tag section from its first "[" on; returns the first token after it.
     Token ReadTags(Token bracket);
