@@ -34,6 +34,9 @@ constexpr const char* Usage =
     "          reader's messages and writes the games back\n"
     "          FILE; --out FILE (default: standard output); --stats: games, moves and\n"
     "          games per second for reading and writing (instead of the games)\n"
+    "  convert IN OUT: opens a game file (.pgn, .pdn, .fen, .epd, legacy draughts .dat/.dgm)\n"
+    "          and saves its games in the format of OUT's extension (.pgn, .pdn, .fen,\n"
+    "          .epd), printing the messages; an existing OUT is replaced\n"
     "  uci     a chess engine speaking the engine protocol on standard input and output\n"
     "          (uci, isready, ucinewgame, setoption, position, go, stop, quit)\n"
     "  fen     reads a position text and writes it back\n"
@@ -60,6 +63,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (command == "analyse") return AnalyseCommand(options, out);
         if (command == "uci") return UciCommand(options, out);
         if (command == "pgn") return PgnCommand(options, out);
+        if (command == "convert") return ConvertCommand(options, out);
         if (command == "help" || command == "--help" || command == "-h") {
             out << Usage;
             return ExitOk;

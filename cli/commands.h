@@ -18,6 +18,8 @@ int MovesCommand(OptionReader& options, std::ostream& out);
 int AnalyseCommand(OptionReader& options, std::ostream& out);
 // tavlix-cli pgn: reads a PGN or PDN file, prints the reader's messages, writes the games back.
 int PgnCommand(OptionReader& options, std::ostream& out);
+// tavlix-cli convert: opens any supported game file and saves it by the output's extension.
+int ConvertCommand(OptionReader& options, std::ostream& out);
 // tavlix-cli uci: the chess engine protocol on standard input and output.
 int UciCommand(OptionReader& options, std::ostream& out);
 

@@ -183,6 +183,12 @@ void LineList::Reset() {
     selected_ = 0;
 }
 
+void LineList::Assign(std::vector<LineRecord> lines) {
+    lines_ = std::move(lines);
+    if (lines_.empty()) lines_.emplace_back();
+    selected_ = Count() - 1;
+}
+
 int LineList::AddLine(rules::Rules& rules, const TranspositionTable* table,
                       const LineSource& source) {
     // 1. The record's figures and its first move.

@@ -116,6 +116,9 @@ class LineList {
     // The caller handles a mate-class score (MateMode, MaxDepthNow).
     int AddLine(rules::Rules& rules, const TranspositionTable* table, const LineSource& source);
 
+    // Replaces the lines (an analysis loaded from a file); no lines leave the placeholder.
+    void Assign(std::vector<LineRecord> lines);
+
     int Count() const { return static_cast<int>(lines_.size()); }
     const LineRecord& operator[](int index) const { return lines_[index]; }
     LineRecord& operator[](int index) { return lines_[index]; }

@@ -59,8 +59,9 @@ class CurrentGame {
     GameCollection Games;
     TGame& Game() { return Games.Working(); }
     const TGame& Game() const { return Games.Working(); }
-    // The rules object the game is shown with.
+    // The rules object the game is shown with, and the program around it.
     rules::Rules& GameRules() { return rules_; }
+    GameHost& Host() { return host_; }
 
     // The opening list used to classify the main line (none: no classification).
     const engine::OpeningBook* Book = nullptr;

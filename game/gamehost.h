@@ -21,6 +21,17 @@ class GameHost {
     virtual NewMoveAnswer AskNewMove() { return NewMoveAnswer::NewVariation; }
     // A message box with an OK button.
     virtual void ShowMessage(std::string_view text) { (void)text; }
+    // The question "Overwrite" + LF + file name with "Yes" (true: replace the file) and "No"
+    // (false: add to its end).
+    virtual bool AskOverwrite(std::string_view file) {
+        (void)file;
+        return true;
+    }
+    // A file could not be read or written: true tries again, false gives up.
+    virtual bool AskRetry(std::string_view problem) {
+        (void)problem;
+        return false;
+    }
 
     // The engine thinks for a move (or replays moves) and the user may not move meanwhile.
     virtual bool EngineBusy() { return false; }

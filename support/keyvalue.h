@@ -30,8 +30,9 @@ class KeyValueStore {
                            std::string_view value) = 0;
 };
 
-// A store that keeps every value as text in memory. Section and key names compare without
-// regard to case, as in the settings file. Integers are read as plain decimals with an optional
+// A store that keeps every value as text in memory. Section and key names compare exactly,
+// case and blanks included, as in the settings file. Integers are read as plain decimals with an
+// optional
 // "-" and optional "," digit grouping (the way the settings file writes them); anything else
 // gives the default.
 class MemoryKeyValueStore final : public KeyValueStore {
@@ -72,13 +73,7 @@ class MemoryKeyValueStore final : public KeyValueStore {
   private:
     static std::pair<std::string, std::string> Name(std::string_view section,
                                                     std::string_view key) {
-        auto upper = [](std::string_view text) {
-            std::string result(text);
-            std::transform(result.begin(), result.end(), result.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-            return result;
-        };
-        return {upper(section), upper(key)};
+        return {std::string(section), std::string(key)};
     }
 
     std::map<std::pair<std::string, std::string>, std::string> values_;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "cli/cli.h"
 
@@ -126,6 +130,42 @@ TEST(CliAnalyse, PrintsLinesThenTheBestMove) {
                                                {"analyse", "--multipv", "x"}}) {
         EXPECT_EQ(RunWith(args).code, ExitUsage) << args[1];
     }
+}
+
+}  // namespace
+}  // namespace tvx::cli
+
+namespace tvx::cli {
+namespace {
+
+TEST(CliGameFiles, PgnPrintsMessagesAndWritesBackAndConvertChangesTheFormat) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("tvx-cli-files-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto pgn = dir / "in.pgn";
+    std::ofstream(pgn) << "[Event \"x\"]\n[Oops \"y\"]\n1. e4 e5 2. Nf3 *\n";
+
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCli({"pgn", pgn.string()}, out, err), ExitOk);
+    EXPECT_NE(out.str().find("[Warning] (2, 2..5): Tag 'Oops' not supported"), std::string::npos);
+    EXPECT_NE(out.str().find("1. e4 e5 2. Nf3  *"), std::string::npos) << out.str();
+
+    std::ostringstream stats;
+    EXPECT_EQ(RunCli({"pgn", pgn.string(), "--stats"}, stats, err), ExitOk);
+    EXPECT_NE(stats.str().find("games 1\nmoves 3\n"), std::string::npos) << stats.str();
+
+    std::ostringstream converted;
+    const auto fen = dir / "out.FEN";
+    EXPECT_EQ(RunCli({"convert", pgn.string(), fen.string()}, converted, err), ExitOk);
+    std::ifstream in(fen);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\r");
+    std::ostringstream refused;
+    EXPECT_EQ(RunCli({"convert", pgn.string(), (dir / "out.DAT").string()}, refused, err),
+              ExitFailure);
+    EXPECT_NE(refused.str().find("Save format not supported"), std::string::npos);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

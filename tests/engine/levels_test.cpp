@@ -309,7 +309,8 @@ TEST(LevelSettings, WrittenLevelReadsBack) {
     WriteLevel(store, LevelSection(1), level);
 
     EXPECT_TRUE(store.Contains("Levels1", "ControlMoveCount3"));
-    EXPECT_TRUE(store.Contains("LEVELS1", "controltime4"));
+    EXPECT_TRUE(store.Contains("Levels1", "ControlTime4"));
+    EXPECT_FALSE(store.Contains("LEVELS1", "controltime4"));  // names keep their case
     EXPECT_EQ(store.ReadInteger("Levels1", "Type", 0), 10);
 
     Level read = ReadLevel(store, LevelSection(1));
