@@ -1,5 +1,7 @@
 #include "support/file.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,22 @@ std::string Problem(const std::string& what, const std::filesystem::path& path) 
     std::string text = what + " " + path.string();
     if (code != 0) text += ": " + std::string(std::strerror(code));
     return text;
+}
+
+// Writes the whole content to `path` (created or truncated) and makes sure it reached the disk
+// before the caller renames it over the old file. Zero on success, else an errno value (EIO
+// when the library gave none).
+int WriteAndSync(const std::filesystem::path& path, std::string_view content) {
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return errno != 0 ? errno : EIO;
+    int error = 0;
+    if (!content.empty() && std::fwrite(content.data(), 1, content.size(), file) != content.size())
+        error = errno != 0 ? errno : EIO;
+    if (error == 0 && std::fflush(file) != 0) error = errno != 0 ? errno : EIO;
+    if (error == 0 && ::fsync(::fileno(file)) != 0) error = errno != 0 ? errno : EIO;
+    if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    return error;
 }
 
 }  // namespace
@@ -39,24 +57,19 @@ bool WriteWholeFile(const std::filesystem::path& path, std::string_view content,
     std::filesystem::path temporary = path;
     temporary += ".tmp";
     for (;;) {
-        errno = 0;
-        bool written = false;
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            if (out) {
-                out.write(content.data(), static_cast<std::streamsize>(content.size()));
-                out.flush();
-                written = static_cast<bool>(out);
-            }
-        }
-        std::error_code error;
-        if (written) {
+        int code = WriteAndSync(temporary, content);
+        if (code == 0) {
+            std::error_code error;
             std::filesystem::rename(temporary, path, error);
             if (!error) return true;
-            errno = error.value();
+            code = error.value();
         }
-        const std::string problem = Problem("Cannot write", path);
-        std::filesystem::remove(temporary, error);
+        std::string problem = "Cannot write " + path.string();
+        if (code != 0) problem += ": " + std::string(std::strerror(code));
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(temporary, ignored)) {
+            std::filesystem::remove(temporary, ignored);
+        }
         if (!prompt || !prompt(problem)) return false;
     }
 }

@@ -1,5 +1,7 @@
 #include "support/inifile.h"
 
+#include "support/file.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -239,24 +241,6 @@ std::string ErrorText(const std::string& what, const fs::path& path, int code) {
     return text;
 }
 
-// Writes the whole content to `path` (created or truncated) and makes sure it reached the disk
-// before the caller renames it over the old file. Zero on success, else an errno value (EIO
-// when the library gave none).
-int WriteFileContent(const fs::path& path, std::string_view content) {
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return errno != 0 ? errno : EIO;
-    int error = 0;
-    if (!content.empty() && std::fwrite(content.data(), 1, content.size(), file) != content.size())
-        error = errno != 0 ? errno : EIO;
-    if (error == 0 && std::fflush(file) != 0) error = errno != 0 ? errno : EIO;
-#if defined(__unix__) || defined(__APPLE__)
-    if (error == 0 && ::fsync(::fileno(file)) != 0) error = errno != 0 ? errno : EIO;
-#endif
-    if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
-    return error;
-}
-
 bool SameName(const fs::path& a, const fs::path& b) {
 #ifdef _WIN32
     // Windows file names do not depend on case.
@@ -385,26 +369,14 @@ bool TDIniFile::Save() {
         lastError_ = "No file name to save the settings to";
         return false;
     }
-    const std::string content = Text();
-    fs::path temporary = fileName_;
-    temporary += ".tmp";
-    for (;;) {
-        int code = WriteFileContent(temporary, content);
-        if (code == 0) {
-            std::error_code error;
-            fs::rename(temporary, fileName_, error);
-            if (!error) {
-                saved_ = true;
-                lastError_.clear();
-                return true;
-            }
-            code = error.value();
-        }
-        lastError_ = ErrorText("Cannot write", fileName_, code);
-        std::error_code ignored;
-        if (fs::is_regular_file(temporary, ignored)) fs::remove(temporary, ignored);
-        if (!retry_ || !retry_(lastError_)) return false;
-    }
+    const bool written = WriteWholeFile(fileName_, Text(), [this](const std::string& problem) {
+        lastError_ = problem;
+        return retry_ && retry_(problem);
+    });
+    if (!written) return false;
+    saved_ = true;
+    lastError_.clear();
+    return true;
 }
 
 bool TDIniFile::EnsureLoaded() const {
@@ -581,46 +553,6 @@ void TDIniFile::Exchange(Direction direction, std::string_view section, std::str
         value = ReadBool(section, key, defaultValue);
     else
         WriteBool(section, key, value);
-}
-
-void TDIniFile::Exchange(Direction direction, std::string_view section, std::string_view key,
-                         uint8_t& value, uint8_t defaultValue) {
-    if (direction == Direction::Read)
-        value = static_cast<uint8_t>(ReadInt32(section, key, defaultValue));
-    else
-        WriteInteger(section, key, value);
-}
-
-void TDIniFile::Exchange(Direction direction, std::string_view section, std::string_view key,
-                         int16_t& value, int16_t defaultValue) {
-    if (direction == Direction::Read)
-        value = static_cast<int16_t>(ReadInt32(section, key, defaultValue));
-    else
-        WriteInteger(section, key, value);
-}
-
-void TDIniFile::Exchange(Direction direction, std::string_view section, std::string_view key,
-                         int32_t& value, int32_t defaultValue) {
-    if (direction == Direction::Read)
-        value = ReadInt32(section, key, defaultValue);
-    else
-        WriteInteger(section, key, value);
-}
-
-void TDIniFile::Exchange(Direction direction, std::string_view section, std::string_view key,
-                         uint32_t& value, uint32_t defaultValue) {
-    if (direction == Direction::Read)
-        value = ReadUInt32(section, key, defaultValue);
-    else
-        WriteInteger(section, key, value);
-}
-
-void TDIniFile::Exchange(Direction direction, std::string_view section, std::string_view key,
-                         int64_t& value, int64_t defaultValue) {
-    if (direction == Direction::Read)
-        value = ReadInteger(section, key, defaultValue);
-    else
-        WriteInteger(section, key, value);
 }
 
 void TDIniFile::Exchange(Direction direction, std::string_view section, std::string_view key,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -148,16 +149,21 @@ class TDIniFile final : public KeyValueStore {
     // the 32-bit range and then kept in their own width.
     void Exchange(Direction direction, std::string_view section, std::string_view key, bool& value,
                   bool defaultValue);
+    template <typename Integer>
     void Exchange(Direction direction, std::string_view section, std::string_view key,
-                  uint8_t& value, uint8_t defaultValue);
-    void Exchange(Direction direction, std::string_view section, std::string_view key,
-                  int16_t& value, int16_t defaultValue);
-    void Exchange(Direction direction, std::string_view section, std::string_view key,
-                  int32_t& value, int32_t defaultValue);
-    void Exchange(Direction direction, std::string_view section, std::string_view key,
-                  uint32_t& value, uint32_t defaultValue);
-    void Exchange(Direction direction, std::string_view section, std::string_view key,
-                  int64_t& value, int64_t defaultValue);
+                  Integer& value, std::type_identity_t<Integer> defaultValue) {
+        static_assert(std::is_integral_v<Integer> && !std::is_same_v<Integer, bool>);
+        if (direction == Direction::Write) {
+            WriteInteger(section, key, static_cast<int64_t>(value));
+        } else if constexpr (std::is_same_v<Integer, int64_t>) {
+            value = ReadInteger(section, key, defaultValue);
+        } else if constexpr (std::is_same_v<Integer, uint32_t>) {
+            value = ReadUInt32(section, key, defaultValue);
+        } else {
+            value =
+                static_cast<Integer>(ReadInt32(section, key, static_cast<int32_t>(defaultValue)));
+        }
+    }
     void Exchange(Direction direction, std::string_view section, std::string_view key,
                   std::string& value, std::string_view defaultValue);
 
