@@ -111,4 +111,15 @@ std::string LoadAnalysis(const std::filesystem::path& file, const rules::Rules& 
     return {};
 }
 
+std::filesystem::path AutosaveFile(const std::filesystem::path& programDir) {
+    return programDir / "Analysis" / "Autosave.dat";
+}
+
+void BindAutosave(engine::LineList& lines, const rules::Position& position,
+                  const std::filesystem::path& programDir) {
+    lines.Autosave = [&lines, &position, file = AutosaveFile(programDir)] {
+        SaveAnalysis(file, position, lines);
+    };
+}
+
 }  // namespace tvx::game

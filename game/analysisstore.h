@@ -32,4 +32,11 @@ std::string LoadAnalysis(const std::filesystem::path& file, const rules::Rules& 
                          rules::Position& position, engine::LineList& lines,
                          const support::RetryPrompt& prompt = {});
 
+// Autosave: the line list saves itself with its position to the program folder's
+// "Analysis/Autosave.dat" whenever a line is found at the autosave period or later. The list
+// and the position must outlive the binding.
+std::filesystem::path AutosaveFile(const std::filesystem::path& programDir);
+void BindAutosave(engine::LineList& lines, const rules::Position& position,
+                  const std::filesystem::path& programDir);
+
 }  // namespace tvx::game

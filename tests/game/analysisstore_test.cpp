@@ -149,5 +149,25 @@ TEST(AnalysisStore, AFailedSaveKeepsWhatWasThereAndSaysSo) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator{}), 1);
 }
 
+TEST(AnalysisStore, APeriodOfZeroSavesEveryLine) {
+    TempDir dir;
+    fs::create_directories(dir.Path / "Analysis");
+    auto r = Chess();
+    const rules::Position position = r->Start;
+    engine::LineList lines;
+    BindAutosave(lines, position, dir.Path);
+    lines.AutosaveEnabled = true;
+    lines.AutosaveMs = 0;
+    engine::LineSource source;
+    source.RootPosition = &position;
+    r->GenerateMoves();
+    r->LegalMoves(false);
+    source.RootMoveRecord = r->MoveAt(0);
+    for (int line = 1; line <= 2; ++line) {
+        lines.AddLine(*r, nullptr, source);
+        EXPECT_EQ(fs::file_size(AutosaveFile(dir.Path)), 680u + 128u * (line + 1));
+    }
+}
+
 }  // namespace
 }  // namespace tvx::game
