@@ -323,6 +323,18 @@ void SoundSettings::Exchange(TDIniFile& ini, Direction direction) {
     const SoundSettings d;
     ini.Exchange(direction, S, "Enabled", Enabled, d.Enabled);
     ini.Exchange(direction, S, "Music", Music, d.Music);
+    if (direction == Direction::Write && !EventsChanged) return;
+    for (size_t i = 0; i < EventNames.size(); ++i) {
+        const std::string name(EventNames[i]);
+        Event& e = Events[i];
+        if (direction == Direction::Read) {
+            const std::string defaultFile = i == 0 ? std::string() : "Sounds/" + name + ".wav";
+            e.File = ini.ReadPath(S, name, defaultFile);
+        } else {
+            ini.WritePath(S, name, e.File);
+        }
+        ini.Exchange(direction, S, name + " Enabled", e.Enabled, true);
+    }
 }
 
 void PrintSettings::Exchange(TDIniFile& ini, Direction direction) {

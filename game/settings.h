@@ -235,8 +235,22 @@ struct PieceSetSettings {
 
 // Section "Sounds": the two switches. The per-event keys belong to the sounds dialog.
 struct SoundSettings {
+    // The sound events in their numbering; each name is also its settings key.
+    static constexpr std::array<std::string_view, 14> EventNames = {
+        "Warning", "New Game", "Move", "Capture", "Castle", "Question", "Resign",
+        "Draw Offer", "Draw", "No Draw", "Win", "Tick", "Time Up", "Set Clock"};
+    struct Event {
+        std::filesystem::path File;  // empty: no file (the "Warning" event beeps)
+        bool Enabled = true;
+        bool operator==(const Event&) const = default;
+    };
+
     bool Enabled = true;
     bool Music = true;
+    // Read at start-up with their defaults (the program folder's "Sounds/" + name + ".wav");
+    // written only when EventsChanged (the Sounds dialog changed them during the run).
+    std::array<Event, 14> Events{};
+    bool EventsChanged = false;
 
     void Exchange(TDIniFile& ini, Direction direction);
     bool operator==(const SoundSettings&) const = default;

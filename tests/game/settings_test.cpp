@@ -504,3 +504,31 @@ TEST_F(SettingsOnDisk, TheConfigFolderComesFromTheEnvironment) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SoundSettingsKeys, EventsReadWithDefaultsAndWrittenOnlyWhenChanged) {
+    TDIniFile empty({}, ProgramDir);
+    Settings settings = ReadFrom(empty);
+    const auto& events = settings.Sounds.Events;
+    EXPECT_EQ(events[0].File, fs::path());  // "Warning" beeps
+    EXPECT_EQ(events[2].File, ProgramDir / "Sounds" / "Move.wav");
+    EXPECT_TRUE(events[11].Enabled);
+
+    // Unchanged events are not written; changed ones are, and read back.
+    std::string text = WrittenText(settings);
+    EXPECT_EQ(text.find("\r\nMove="), std::string::npos) << text;
+    EXPECT_EQ(text.find("Tick Enabled"), std::string::npos) << text;
+    settings.Sounds.Events[11].Enabled = false;
+    settings.Sounds.Events[3].File = ProgramDir / "Sounds" / "Take.wav";
+    settings.Sounds.EventsChanged = true;
+    text = WrittenText(settings);
+    EXPECT_NE(text.find("Tick Enabled=0"), std::string::npos) << text;
+    TDIniFile back({}, ProgramDir);
+    back.LoadText(text);
+    const Settings read = ReadFrom(back);
+    EXPECT_FALSE(read.Sounds.Events[11].Enabled);
+    EXPECT_EQ(read.Sounds.Events[3].File, ProgramDir / "Sounds" / "Take.wav");
+}
+
+}  // namespace
