@@ -99,6 +99,29 @@ void WindowPlacement::Write(TDIniFile& ini, std::string_view section) const {
     }
 }
 
+void GridViewSettings::Read(const TDIniFile& ini, std::string_view section,
+                            const std::function<bool(int)>& sortable) {
+    SortBy = ini.ReadInt32(section, "SortBy", SortBy);
+    const int columns = static_cast<int>(Widths.size());
+    if (SortBy < -1 || SortBy >= columns || (SortBy >= 0 && (!sortable || !sortable(SortBy)))) {
+        SortBy = -1;
+    }
+    SortBySwap = ini.ReadBool(section, "SortBySwap", SortBySwap);
+    for (size_t i = 0; i < Widths.size(); ++i)
+        Widths[i] = ini.ReadInt32(section, "Width" + std::to_string(i), Widths[i]);
+    for (size_t i = 0; i < Order.size(); ++i)
+        Order[i] = ini.ReadInt32(section, "Order" + std::to_string(i), Order[i]);
+}
+
+void GridViewSettings::Write(TDIniFile& ini, std::string_view section) const {
+    ini.WriteInteger(section, "SortBy", SortBy);
+    ini.WriteBool(section, "SortBySwap", SortBySwap);
+    for (size_t i = 0; i < Widths.size(); ++i)
+        ini.WriteInteger(section, "Width" + std::to_string(i), Widths[i]);
+    for (size_t i = 0; i < Order.size(); ++i)
+        ini.WriteInteger(section, "Order" + std::to_string(i), Order[i]);
+}
+
 // ---- Sections ----
 
 void StatisticsSettings::Exchange(TDIniFile& ini, Direction direction) {

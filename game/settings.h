@@ -50,6 +50,24 @@ struct WindowPlacement {
     bool operator==(const WindowPlacement&) const = default;
 };
 
+// What a grid view keeps, in a section named after the view ("DViewM", "DView", "DViewS",
+// "DViewFE"): the sorting column (-1 none) and its direction, and each column's width and
+// place. Reading takes the current values as defaults; a sorting column that is out of range or
+// cannot sort becomes -1.
+struct GridViewSettings {
+    int32_t SortBy = -1;
+    bool SortBySwap = false;
+    std::vector<int32_t> Widths;  // one per column
+    std::vector<int32_t> Order;   // one per column
+
+    // sortable(i): whether column i can sort.
+    void Read(const TDIniFile& ini, std::string_view section,
+              const std::function<bool(int)>& sortable);
+    void Write(TDIniFile& ini, std::string_view section) const;
+
+    bool operator==(const GridViewSettings&) const = default;
+};
+
 // ---- Sections ----
 
 struct StatisticsSettings {
@@ -237,8 +255,8 @@ struct PieceSetSettings {
 struct SoundSettings {
     // The sound events in their numbering; each name is also its settings key.
     static constexpr std::array<std::string_view, 14> EventNames = {
-        "Warning", "New Game", "Move", "Capture", "Castle", "Question", "Resign",
-        "Draw Offer", "Draw", "No Draw", "Win", "Tick", "Time Up", "Set Clock"};
+        "Warning",    "New Game", "Move",    "Capture", "Castle", "Question", "Resign",
+        "Draw Offer", "Draw",     "No Draw", "Win",     "Tick",   "Time Up",  "Set Clock"};
     struct Event {
         std::filesystem::path File;  // empty: no file (the "Warning" event beeps)
         bool Enabled = true;

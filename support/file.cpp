@@ -39,21 +39,27 @@ int WriteAndSync(const std::filesystem::path& path, std::string_view content) {
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
-                                         const RetryPrompt& prompt) {
+                                         const RetryPrompt& prompt, FileStatistics* stats) {
     for (;;) {
         errno = 0;
         std::ifstream in(path, std::ios::binary);
         if (in) {
             std::string content((std::istreambuf_iterator<char>(in)),
                                 std::istreambuf_iterator<char>());
-            if (!in.bad()) return content;
+            if (!in.bad()) {
+                if (stats != nullptr) {
+                    ++stats->ReadCount;
+                    stats->ReadBytes += content.size();
+                }
+                return content;
+            }
         }
         if (!prompt || !prompt(Problem("Cannot read", path))) return std::nullopt;
     }
 }
 
 bool WriteWholeFile(const std::filesystem::path& path, std::string_view content,
-                    const RetryPrompt& prompt) {
+                    const RetryPrompt& prompt, FileStatistics* stats) {
     std::filesystem::path temporary = path;
     temporary += ".tmp";
     for (;;) {
@@ -61,7 +67,13 @@ bool WriteWholeFile(const std::filesystem::path& path, std::string_view content,
         if (code == 0) {
             std::error_code error;
             std::filesystem::rename(temporary, path, error);
-            if (!error) return true;
+            if (!error) {
+                if (stats != nullptr) {
+                    ++stats->WriteCount;
+                    stats->WriteBytes += content.size();
+                }
+                return true;
+            }
             code = error.value();
         }
         std::string problem = "Cannot write " + path.string();

@@ -532,3 +532,32 @@ TEST(SoundSettingsKeys, EventsReadWithDefaultsAndWrittenOnlyWhenChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridViewKeys, SortingColumnWidthsAndOrder) {
+    tvx::game::GridViewSettings view;
+    view.Widths = {100, 200, 50};
+    view.Order = {0, 1, 2};
+    view.SortBy = 1;
+    view.SortBySwap = true;
+    view.Widths[2] = 75;
+    view.Order = {2, 0, 1};
+    TDIniFile ini({}, ProgramDir);
+    view.Write(ini, "DViewM");
+
+    tvx::game::GridViewSettings read;
+    read.Widths = {1, 1, 1};
+    read.Order = {0, 1, 2};
+    auto all = [](int) { return true; };
+    read.Read(ini, "DViewM", all);
+    EXPECT_EQ(read, view);
+    // A column that cannot sort, or one the view does not have, sorts nothing.
+    read.Read(ini, "DViewM", [](int column) { return column != 1; });
+    EXPECT_EQ(read.SortBy, -1);
+    ini.WriteInteger("DViewM", "SortBy", 7);
+    read.Read(ini, "DViewM", all);
+    EXPECT_EQ(read.SortBy, -1);
+}
+
+}  // namespace

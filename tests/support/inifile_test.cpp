@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/file.h"
+
 #include <unistd.h>
 
 namespace tvx::support {
@@ -588,3 +590,24 @@ TEST_F(IniFileOnDisk, DamagedFilesLoadFromDisk) {
 
 }  // namespace
 }  // namespace tvx::support
+
+namespace {
+
+TEST(FileAccess, CountsWhatWasMovedAndOnlyWhatWasMoved) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("tvx-file-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    tvx::support::FileStatistics stats;
+    ASSERT_TRUE(tvx::support::WriteWholeFile(dir / "a.txt", "hello", {}, &stats));
+    ASSERT_TRUE(tvx::support::ReadWholeFile(dir / "a.txt", {}, &stats));
+    EXPECT_FALSE(tvx::support::ReadWholeFile(dir / "missing.txt", {}, &stats));
+    fs::create_directories(dir / "taken" / "x");
+    EXPECT_FALSE(tvx::support::WriteWholeFile(dir / "taken", "no", {}, &stats));
+    EXPECT_EQ(stats.ReadCount, 1u);
+    EXPECT_EQ(stats.ReadBytes, 5u);
+    EXPECT_EQ(stats.WriteCount, 1u);
+    EXPECT_EQ(stats.WriteBytes, 5u);
+    fs::remove_all(dir);
+}
+
+}  // namespace
