@@ -1,4 +1,5 @@
 #include "engine/book.h"
+#include "support/bytes.h"
 
 #include <algorithm>
 #include <fstream>
@@ -12,14 +13,8 @@ namespace tvx::engine {
 
 namespace {
 
-uint16_t ReadU16(const uint8_t* b) {
-    return static_cast<uint16_t>(b[0] | (b[1] << 8));
-}
-
-void WriteU16(uint8_t* b, uint16_t v) {
-    b[0] = static_cast<uint8_t>(v);
-    b[1] = static_cast<uint8_t>(v >> 8);
-}
+using support::ReadU16;
+using support::WriteU16;
 
 // Splits a line at TABs into at most `fields` parts; the last part runs to the end of the line.
 std::vector<std::string_view> SplitTabs(std::string_view line, size_t fields) {

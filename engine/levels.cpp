@@ -1,4 +1,5 @@
 #include "engine/levels.h"
+#include "support/bytes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,29 +8,6 @@
 namespace tvx::engine {
 
 namespace {
-
-// ---- Little-endian fields of the stored record ----
-
-void PutU32(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-void PutU64(uint8_t* at, uint64_t value) {
-    for (int i = 0; i < 8; ++i)
-        at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-uint32_t GetU32(const uint8_t* at) {
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i)
-        value |= static_cast<uint32_t>(at[i]) << (8 * i);
-    return value;
-}
-uint64_t GetU64(const uint8_t* at) {
-    uint64_t value = 0;
-    for (int i = 0; i < 8; ++i)
-        value |= static_cast<uint64_t>(at[i]) << (8 * i);
-    return value;
-}
 
 // Byte offsets of the stored record.
 constexpr size_t TimeAt = 4, NodesAt = 8, IncAt = 16, FreeAt = 20, CountAt = 24, ControlTimeAt = 28,
@@ -241,15 +219,15 @@ void Level::Write(std::span<uint8_t, Size> bytes) const {
     bytes[1] = ByNodes;
     bytes[2] = Depth;
     bytes[3] = WinIn;
-    PutU32(&bytes[TimeAt], Time);
-    PutU64(&bytes[NodesAt], static_cast<uint64_t>(Nodes));
-    PutU32(&bytes[IncAt], IncTime);
-    PutU32(&bytes[FreeAt], FreeTime);
-    PutU32(&bytes[CountAt], static_cast<uint32_t>(ControlCount));
+    support::WriteU32(&bytes[TimeAt], Time);
+    support::WriteU64(&bytes[NodesAt], static_cast<uint64_t>(Nodes));
+    support::WriteU32(&bytes[IncAt], IncTime);
+    support::WriteU32(&bytes[FreeAt], FreeTime);
+    support::WriteU32(&bytes[CountAt], static_cast<uint32_t>(ControlCount));
     for (size_t i = 0; i < ControlTime.size(); ++i)
-        PutU32(&bytes[ControlTimeAt + 4 * i], ControlTime[i]);
+        support::WriteU32(&bytes[ControlTimeAt + 4 * i], ControlTime[i]);
     for (size_t i = 0; i < ControlMoveCount.size(); ++i)
-        PutU32(&bytes[ControlMovesAt + 4 * i], ControlMoveCount[i]);
+        support::WriteU32(&bytes[ControlMovesAt + 4 * i], ControlMoveCount[i]);
 }
 
 Level Level::Read(std::span<const uint8_t, Size> bytes) {
@@ -258,15 +236,15 @@ Level Level::Read(std::span<const uint8_t, Size> bytes) {
     level.ByNodes = bytes[1];
     level.Depth = bytes[2];
     level.WinIn = bytes[3];
-    level.Time = GetU32(&bytes[TimeAt]);
-    level.Nodes = static_cast<int64_t>(GetU64(&bytes[NodesAt]));
-    level.IncTime = GetU32(&bytes[IncAt]);
-    level.FreeTime = GetU32(&bytes[FreeAt]);
-    level.ControlCount = static_cast<int32_t>(GetU32(&bytes[CountAt]));
+    level.Time = support::ReadU32(&bytes[TimeAt]);
+    level.Nodes = static_cast<int64_t>(support::ReadU64(&bytes[NodesAt]));
+    level.IncTime = support::ReadU32(&bytes[IncAt]);
+    level.FreeTime = support::ReadU32(&bytes[FreeAt]);
+    level.ControlCount = static_cast<int32_t>(support::ReadU32(&bytes[CountAt]));
     for (size_t i = 0; i < level.ControlTime.size(); ++i)
-        level.ControlTime[i] = GetU32(&bytes[ControlTimeAt + 4 * i]);
+        level.ControlTime[i] = support::ReadU32(&bytes[ControlTimeAt + 4 * i]);
     for (size_t i = 0; i < level.ControlMoveCount.size(); ++i)
-        level.ControlMoveCount[i] = GetU32(&bytes[ControlMovesAt + 4 * i]);
+        level.ControlMoveCount[i] = support::ReadU32(&bytes[ControlMovesAt + 4 * i]);
     return level;
 }
 

@@ -1,4 +1,5 @@
 #include "engine/reports.h"
+#include "support/bytes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,20 +7,10 @@
 namespace tvx::engine {
 namespace {
 
-void WriteU16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void WriteU32(uint8_t* p, uint32_t v) {
-    WriteU16(p, static_cast<uint16_t>(v));
-    WriteU16(p + 2, static_cast<uint16_t>(v >> 16));
-}
-uint16_t ReadU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-uint32_t ReadU32(const uint8_t* p) {
-    return uint32_t{ReadU16(p)} | uint32_t{ReadU16(p + 2)} << 16;
-}
+using support::ReadU16;
+using support::ReadU32;
+using support::WriteU16;
+using support::WriteU32;
 
 // Field offsets of the stored line record.
 constexpr size_t ElapsedAt = 0, NodesAt = 4, ScoreAt = 8, BoundAt = 10, LengthAt = 11,

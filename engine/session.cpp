@@ -1,5 +1,7 @@
 #include "engine/session.h"
 
+#include "support/text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -7,16 +9,6 @@
 #include <string>
 
 namespace tvx::engine {
-namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-}  // namespace
 
 EngineSession::EngineSession(rules::Rules& rules, EngineHost& host,
                              std::filesystem::path programDir)
@@ -60,8 +52,9 @@ void EngineSession::ApplyOptions() {
 
 std::string EngineSession::SetOption(std::string_view name, std::string_view value) {
     const auto& table = Options.Table();
-    const auto it = std::find_if(table.begin(), table.end(),
-                                 [name](const TOption& o) { return SameName(o.Name, name); });
+    const auto it = std::find_if(table.begin(), table.end(), [name](const TOption& o) {
+        return support::EqualIgnoringCase(o.Name, name);
+    });
     if (it == table.end()) return "unknown option \"" + std::string(name) + "\"";
     const int index = static_cast<int>(it - table.begin());
     switch (it->Kind) {
@@ -75,9 +68,9 @@ std::string EngineSession::SetOption(std::string_view name, std::string_view val
             break;
     }
     int64_t number = 0;
-    if (it->Kind == OptionCheck && SameName(value, "true")) {
+    if (it->Kind == OptionCheck && support::EqualIgnoringCase(value, "true")) {
         number = 1;
-    } else if (it->Kind == OptionCheck && SameName(value, "false")) {
+    } else if (it->Kind == OptionCheck && support::EqualIgnoringCase(value, "false")) {
         number = 0;
     } else {
         const char* end = value.data() + value.size();

@@ -1,4 +1,5 @@
 #include "engine/ttable.h"
+#include "support/bytes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,23 +31,11 @@ int MateOnProbe(int score, int ply) {
     return score;
 }
 
-// Little-endian field access: the slot layout is fixed whatever the machine.
-uint32_t ReadU32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-uint16_t ReadU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-void WriteU32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-void WriteU16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
+// The slot layout is fixed whatever the machine.
+using support::ReadU16;
+using support::ReadU32;
+using support::WriteU16;
+using support::WriteU32;
 
 // Field offsets inside a slot.
 constexpr size_t LockAt = 0, ScoreAt = 4, MoveAt = 6, DepthAt = 8, BoundAt = 9;

@@ -1,23 +1,13 @@
 #include "game/analysisstore.h"
 
+#include "support/bytes.h"
+
 #include <algorithm>
 #include <vector>
 
 namespace tvx::game {
 
 namespace {
-
-void PutU32(uint8_t* at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint32_t GetU32(const uint8_t* at) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= static_cast<uint32_t>(at[i]) << (8 * i);
-    return v;
-}
 
 // Byte offsets of the position's fields.
 constexpr size_t BoardAt = 0, KeyAt = 512, LockAt = 516, LongDrawAt = 520, PlyAt = 524,
@@ -32,13 +22,13 @@ void WriteAnalysisPosition(const rules::Position& p,
     std::fill(out.begin(), out.end(), uint8_t{0});
     for (size_t i = 0; i < p.Board.size(); ++i)
         out[BoardAt + i] = static_cast<uint8_t>(p.Board[i]);
-    PutU32(&out[KeyAt], p.HashKey);
-    PutU32(&out[LockAt], p.HashLock);
-    PutU32(&out[LongDrawAt], p.LongDraw);
-    PutU32(&out[PlyAt], static_cast<uint32_t>(p.Ply));
-    PutU32(&out[SideAt], static_cast<uint32_t>(p.SideToMove));
+    support::WriteU32(&out[KeyAt], p.HashKey);
+    support::WriteU32(&out[LockAt], p.HashLock);
+    support::WriteU32(&out[LongDrawAt], p.LongDraw);
+    support::WriteU32(&out[PlyAt], static_cast<uint32_t>(p.Ply));
+    support::WriteU32(&out[SideAt], static_cast<uint32_t>(p.SideToMove));
     for (size_t i = 0; i < p.Captured.size(); ++i)
-        PutU32(&out[CapturedAt + 4 * i], static_cast<uint32_t>(p.Captured[i]));
+        support::WriteU32(&out[CapturedAt + 4 * i], static_cast<uint32_t>(p.Captured[i]));
     out[EpAt] = p.EpSquare;
     for (size_t i = 0; i < 4; ++i)
         out[CastlingAt + i] = p.Castling[i];
@@ -48,14 +38,14 @@ rules::Position ReadAnalysisPosition(std::span<const uint8_t, AnalysisPositionBy
     rules::Position p;
     for (size_t i = 0; i < p.Board.size(); ++i)
         p.Board[i] = static_cast<int8_t>(in[BoardAt + i]);
-    p.HashKey = GetU32(&in[KeyAt]);
-    p.HashLock = GetU32(&in[LockAt]);
-    p.LongDraw = GetU32(&in[LongDrawAt]);
-    p.Ply = static_cast<int32_t>(GetU32(&in[PlyAt]));
+    p.HashKey = support::ReadU32(&in[KeyAt]);
+    p.HashLock = support::ReadU32(&in[LockAt]);
+    p.LongDraw = support::ReadU32(&in[LongDrawAt]);
+    p.Ply = static_cast<int32_t>(support::ReadU32(&in[PlyAt]));
     // A side other than 0 or 1 would index outside the tables that are kept per side.
-    p.SideToMove = static_cast<int32_t>(GetU32(&in[SideAt]) & 1);
+    p.SideToMove = static_cast<int32_t>(support::ReadU32(&in[SideAt]) & 1);
     for (size_t i = 0; i < p.Captured.size(); ++i)
-        p.Captured[i] = static_cast<int32_t>(GetU32(&in[CapturedAt + 4 * i]));
+        p.Captured[i] = static_cast<int32_t>(support::ReadU32(&in[CapturedAt + 4 * i]));
     p.EpSquare = in[EpAt];
     for (size_t i = 0; i < 4; ++i)
         p.Castling[i] = in[CastlingAt + i];

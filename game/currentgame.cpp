@@ -305,8 +305,8 @@ void CurrentGame::RefreshPosition() {
     TGame& g = Game();
     candidates_ = {};
     verdict_ = {};
-    ResetSelection();
     if (g.Kind == rules::GameKind::None) {
+        ResetSelection();
         state_ = rules::GameGoesOn;
         return;
     }

@@ -10,6 +10,7 @@
 #include "game/pgnreader.h"
 #include "game/writer.h"
 #include "rules/positiontext.h"
+#include "support/bytes.h"
 #include "support/file.h"
 
 namespace tvx::game {
@@ -29,14 +30,10 @@ support::RetryPrompt Prompt(CurrentGame& game) {
 }
 
 uint32_t U32(const std::string& b, size_t at) {
-    uint32_t v = 0;
-    for (size_t i = 0; i < 4; ++i)
-        v |= static_cast<uint32_t>(static_cast<uint8_t>(b[at + i])) << (8 * i);
-    return v;
+    return support::ReadU32(reinterpret_cast<const uint8_t*>(b.data() + at));
 }
 uint16_t U16(const std::string& b, size_t at) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) |
-                                 (static_cast<uint8_t>(b[at + 1]) << 8));
+    return support::ReadU16(reinterpret_cast<const uint8_t*>(b.data() + at));
 }
 
 // A name field: a length byte and up to 19 characters.
@@ -240,11 +237,14 @@ bool SaveGameFile(const std::filesystem::path& file, CurrentGame& game, bool sav
     // Every game of the collection (the working copy stands for the selected one).
     std::string text;
     GameWriter writer;
+    // Position texts are written under each game's own set-up, made again only when the kind or
+    // rules change from one game to the next.
+    auto positionRules = std::make_unique<rules::Rules>();
     auto add = [&](TGame& g) {
         if (positions) {
-            auto r = std::make_unique<rules::Rules>();
-            r->SetupGame(g.Kind, g.Rules);
-            text += rules::PositionToText(*r, g.StartPosition) + "\r\n";
+            rules::Rules& r = *positionRules;
+            if (r.Kind() != g.Kind || r.Opt() != g.Rules) r.SetupGame(g.Kind, g.Rules);
+            text += rules::PositionToText(r, g.StartPosition) + "\r\n";
         } else {
             text += writer.WriteGame(g, false);
         }

@@ -10,6 +10,7 @@
 #include "engine/levels.h"
 #include "rules/notation.h"
 #include "rules/positiontext.h"
+#include "support/text.h"
 
 namespace tvx::game {
 
@@ -17,13 +18,6 @@ namespace {
 
 using Kind = support::TDParser::TokenKind;
 using support::MessageList;
-
-bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 std::string Trim(std::string_view s) {
     const size_t a = s.find_first_not_of(" \t\r\n");
@@ -34,7 +28,6 @@ std::string Trim(std::string_view s) {
 
 // A whole number of the text, saturating; none when the text is not one.
 std::optional<int64_t> WholeNumber(std::string_view s) {
-    s = std::string_view(s).substr(0, s.size());
     bool negative = false;
     size_t i = 0;
     if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
@@ -280,13 +273,13 @@ PgnReader::Token PgnReader::ReadTags(Token bracket) {
 void PgnReader::HandleTag(const Token& name, std::string value) {
     TGame& g = game_.Game();
     // The board's hand at the start: read when the start position is known.
-    if (SameText(name.Text, "Captured")) {
+    if (support::EqualIgnoringCase(name.Text, "Captured")) {
         captured_ = value;
         return;
     }
     std::optional<int> tag;
     for (int i = 0; i < TagCount && !tag; ++i)
-        if (SameText(TagName(i), name.Text)) tag = i;
+        if (support::EqualIgnoringCase(TagName(i), name.Text)) tag = i;
     if (!tag) {
         Warning(name, "Tag '" + name.Text + "' not supported");
         return;
@@ -337,13 +330,11 @@ void PgnReader::HandleTag(const Token& name, std::string value) {
             break;
         case TagGameType: {
             typeSeen_ = true;
-            for (int k = 1; k < rules::GameKindCount; ++k) {
-                const auto kind = static_cast<rules::GameKind>(k);
-                if (SameText(value, rules::KindName(kind))) {
-                    g.Kind = kind;
-                    opt = rules::Preset(kind, 0);
-                    return;
-                }
+            if (const rules::GameKind kind = rules::KindFromName(value);
+                kind != rules::GameKind::None) {
+                g.Kind = kind;
+                opt = rules::Preset(kind, 0);
+                return;
             }
             // The draughts file standard numbers its rule sets.
             if (number) {
@@ -358,9 +349,9 @@ void PgnReader::HandleTag(const Token& name, std::string value) {
             break;
         }
         case TagVariant:
-            if (SameText(value, "SUICIDE")) {
+            if (support::EqualIgnoringCase(value, "SUICIDE")) {
                 opt.Suicide = opt.MustCapture = opt.Illegal = true;
-            } else if (SameText(value, "CRAZYHOUSE")) {
+            } else if (support::EqualIgnoringCase(value, "CRAZYHOUSE")) {
                 opt.ReuseCaptured = true;
             } else {
                 Warning(name, "Unknown variant value");
@@ -487,8 +478,7 @@ PgnReader::End PgnReader::ReadMovetext(int depth) {
             Terminate(0, t);
             return End::Termination;
         } else if (t.Is('(')) {
-            const End end =
-                depth + 1 > MaxVariationDepth ? SkipVariation(t) : ReadVariation(t, depth);
+            const End end = depth + 1 > MaxVariationDepth ? SkipVariation(t) : ReadVariation(depth);
             if (end != End::Close) return end;
         } else if (t.Is(')')) {
             if (depth > 0) return End::Close;
@@ -705,8 +695,7 @@ void PgnReader::Terminate(int outcome, const Token& at) {
     if (g.Outcome == 0) g.Outcome = static_cast<uint8_t>(outcome);
 }
 
-PgnReader::End PgnReader::ReadVariation(const Token& open, int depth) {
-    (void)open;
+PgnReader::End PgnReader::ReadVariation(int depth) {
     // The variation replaces the move just read: read it from the position before that move.
     const int ply = game_.CurrentPly();
     const int before = std::max(ply - 1, 0);

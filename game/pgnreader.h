@@ -71,7 +71,7 @@ class PgnReader {
     int HighestSquareAhead() const;
     void HandleComment(const Token& brace);
     void Terminate(int outcome, const Token& at);
-    End ReadVariation(const Token& open, int depth);
+    End ReadVariation(int depth);
     // Skips a variation too deep to read, up to its closing parenthesis.
     End SkipVariation(const Token& open);
 

@@ -1,5 +1,7 @@
 #include "rules/gamekind.h"
 
+#include "support/text.h"
+
 #include <cctype>
 
 namespace tvx::rules {
@@ -99,14 +101,7 @@ std::string_view KindName(GameKind kind) {
 
 GameKind KindFromName(std::string_view text) {
     for (int k = 1; k < GameKindCount; ++k) {
-        std::string_view name = Kinds[k].Name;
-        if (name.size() != text.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < name.size() && same; ++i) {
-            same = std::tolower(static_cast<unsigned char>(name[i])) ==
-                   std::tolower(static_cast<unsigned char>(text[i]));
-        }
-        if (same) return static_cast<GameKind>(k);
+        if (support::EqualIgnoringCase(Kinds[k].Name, text)) return static_cast<GameKind>(k);
     }
     return GameKind::None;
 }
