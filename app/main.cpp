@@ -1,11 +1,17 @@
 #include <QApplication>
+#include <filesystem>
 
 #include "app/mainwindow.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Tavlix");
-    tvx::app::TfMain window;
+    QApplication::setApplicationVersion("0.1");
+    tvx::app::StartOptions options;
+    for (int i = 1; i < argc; ++i)
+        options.Arguments.emplace_back(argv[i]);
+    options.WorkingDir = std::filesystem::current_path();
+    tvx::app::TfMain window(std::move(options));
     window.show();
     return QApplication::exec();
 }

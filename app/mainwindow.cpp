@@ -1,42 +1,449 @@
 #include "app/mainwindow.h"
 
+#include <sys/resource.h>
 #include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+#include <chrono>
+
+#include "app/commandline.h"
+#include "support/paths.h"
 
 namespace tvx::app {
 
-TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
-    setObjectName("fMain");
-    setWindowTitle("Tavlix");
-    menuBar()->setObjectName("MainMenu");
+namespace {
 
-    QMenu* file = AddMenu("&File", "File1");
-    AddMenu("&Game", "Game1");
-    AddMenu("&Moves", "Moves1");
-    AddMenu("&Clock", "Clock1");
-    AddMenu("&Levels", "Levels1");
-    AddMenu("&Analysis", "Analysis1");
-    AddMenu("&Engine", "Engine1");
-    AddMenu("&Board", "Board1");
-    AddMenu("&View", "View1");
-    AddMenu("&Window", "Window1");
-    AddMenu("&Help", "Help1");
-
-    QAction* exitAction = file->addAction("E&xit");
-    exitAction->setObjectName("Exit1");
-    connect(exitAction, &QAction::triggered, this, &QWidget::close);
-
-    statusBar()->setObjectName("StatusBar");
-    statusBar()->showMessage("Ready");
-    resize(640, 80);
+uint64_t WallMs() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
 }
 
-QMenu* TfMain::AddMenu(const QString& caption, const QString& name) {
-    QMenu* menu = menuBar()->addMenu(caption);
-    menu->setObjectName(name);
-    return menu;
+QString Q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+const QString TfMain::OpenFilter =
+    "Any game(s) (*.pgn,*.pdn,*.fen,*.epd,*.dat)|*.pgn;*.pdn;*.fen;*.epd;*.dat|Portable Game "
+    "Notation (*.pgn)|*.pgn|Portable Draughts Notation (*.pdn)|*.pdn|Fortysh-Edward Notation "
+    "(*.fen)|*.fen|Enhaced Position Description (*.epd)|*.epd|Zelvanorak Game (*.dat)|*.dat|All "
+    "Files (*.*)|*.*";
+const QString TfMain::SaveFilter =
+    "Any game(s) (*.pgn,*.pdn,*.fen,*.epd)|*.pgn;*.pdn;*.fen;*.epd|Portable Game Notation "
+    "(*.pgn)|*.pgn|Portable Draughts Notation (*.pdn)|*.pdn|Fortysh-Edward Notation "
+    "(*.fen)|*.fen|Enhaced Position Description (*.epd)|*.epd|All Files (*.*)|*.*";
+
+TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
+    setObjectName("fMain");
+    setWindowTitle("Tavlix");
+    programDir_ = options_.ProgramDir.empty() ? support::ProgramDirectory() : options_.ProgramDir;
+    ask_ = options_.Ask ? std::move(options_.Ask) : std::make_unique<QtDialogs>(this);
+
+    // The settings file: given, or beside the program, or in the fallback folder.
+    game::SettingsLocation location;
+    if (options_.SettingsFile.empty()) {
+        location = game::LocateSettings(programDir_);
+    } else {
+        location.File = options_.SettingsFile;
+        location.RunLog = std::filesystem::path(options_.SettingsFile).replace_extension(".log");
+    }
+    ini_ = std::make_unique<support::TDIniFile>(location.File, programDir_);
+    ini_->SetRetryPrompt([this](const std::string& problem) { return AskRetry(problem); });
+    environment_.RunLog = location.RunLog;
+    environment_.StartNote = location.Note;
+
+    flow_ = std::make_unique<TurnFlow>(*this, sounds_, programDir_);
+    documents_ = std::make_unique<DocumentManager>(flow_->Game(), *this);
+    documents_->CurrentChanged = [this] {
+        UpdateTitle();
+        flow_->RefreshAll();
+    };
+    documents_->ListChanged = [this] {
+        RebuildWindowMenu();
+        RebuildReopenMenu();
+        UpdateTitle();
+    };
+    tools_ = std::make_unique<ToolWindows>(*this, *ini_);
+    connect(tools_.get(), &ToolWindows::VisibilityChanged, this, [this](ToolId id, bool visible) {
+        if (QAction* item = Action(ViewItemName(id))) item->setChecked(visible);
+    });
+
+    // Settings first: the menus take their check marks from them.
+    ReadSettings();
+    BuildMenus();
+    BuildToolPanel();
+    statusBar()->setObjectName("StatusBar");
+    ApplySettings();
+
+    // The command line: its files are opened at once, NoGame skips the last run's documents.
+    const CommandLine commandLine = ParseCommandLine(
+        options_.Arguments, programDir_,
+        options_.WorkingDir.empty() ? std::filesystem::current_path() : options_.WorkingDir);
+    noHash_ = commandLine.NoHash;
+    noGame_ = commandLine.NoGame;
+    if (!noGame_) OpenFiles(settings_.Files.OpenedFiles);
+    OpenFiles(commandLine.Files);
+    for (const std::string& warning : commandLine.Warnings) {
+        Remember(Q(warning));
+        ask_->Message(Dialogs::Kind::Warning, Q(warning));
+    }
+    if (commandLine.ShowHelp) ShowParametersHelp();
+
+    ApplyPriorities();
+    // The table: NoHash keeps it off for this run, the menu keeps its saved state.
+    flow_->Session().Options = settings_.Engine.Options;
+    flow_->Session().ApplyOptions();
+    flow_->Session().Table.SetEnabled(settings_.Engine.HashTable && !noHash_,
+                                      settings_.Engine.HashPositions);
+    UpdateEngineCaptions();
+    MenusChanged();
+
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize size = screen->size();
+        if (size.width() < 1024 || size.height() < 768) {
+            const QLocale locale;
+            ask_->Message(Dialogs::Kind::Warning, "Minimal resolution for program is " +
+                                                      locale.toString(1024) + "\u00D7" +
+                                                      locale.toString(768));
+        }
+    }
+    setAcceptDrops(true);
+    timerFast_.setInterval(20);
+    connect(&timerFast_, &QTimer::timeout, this, [this] { flow_->TimerFast(); });
+    UpdateTitle();
+}
+
+TfMain::~TfMain() {
+    timerFast_.stop();
+    if (!settingsWritten_) WriteSettings();
+    // The tool windows go before the turn flow they read.
+    tools_.reset();
+    documents_.reset();
+    flow_.reset();
+}
+
+// ---- Start-up and settings ----
+
+void TfMain::ReadSettings() {
+    settings_.ReadMain(*ini_, environment_);
+    settings_.ReadDialogs(*ini_);
+}
+
+void TfMain::ApplySettings() {
+    // The main window's place: remembered, else the design size at the top left of the screen.
+    game::WindowPlacement& placement = settings_.MainWindow;
+    if (placement.Width <= 0 || placement.Height <= 0) {
+        placement.Width = 572;
+        placement.Height = sizeHint().height();
+    }
+    resize(std::max(200, placement.Width), std::max(60, placement.Height));
+    if (ini_->Contains("fMain", "Left")) move(placement.Left, placement.Top);
+
+    TurnFlow& f = *flow_;
+    f.AutomaticNewGame = settings_.Game.AutomaticNewGame;
+    f.SaveBeforeNewGame = settings_.Game.BeforeNewGame;
+    f.ProgramResign = settings_.Engine.ProgramResign;
+    f.ProgramOfferDraw = settings_.Engine.ProgramOfferDraw;
+    f.ResignScore = settings_.Engine.ResignScore;
+    f.ReplayTime = settings_.Moves.ReplayTime;
+    f.DelaySound = settings_.View.DelaySound;
+    f.DelaySoundTime = static_cast<uint32_t>(std::max(0, settings_.View.DelaySoundTime));
+    f.Slots().DelayScreen = settings_.View.DelayScreen;
+    f.Slots().DelayScreenTime = static_cast<uint32_t>(std::max(0, settings_.View.DelayScreenTime));
+    f.Game().OneClickMove = settings_.Board.OneClickMove;
+    f.Clock().Settings = {settings_.Clock.AutoFlag, settings_.Clock.RemainTime,
+                          settings_.Clock.Analog, settings_.Clock.Precision,
+                          settings_.Clock.TimeStrategy};
+    documents_->Reopen = settings_.Files.Reopen;
+    documents_->ReopenLimit = settings_.Files.ReopenLimit;
+    priorityProcess_ = settings_.Engine.PriorityProcess;
+    priorityMainThread_ = settings_.Engine.PriorityMainThread;
+    priorityEngineThread_ = settings_.Engine.PriorityEngineThread;
+    tools_->FreeWindows = settings_.View.FreeWindows;
+    RebuildReopenMenu();
+}
+
+void TfMain::CollectSettings() {
+    game::WindowPlacement& placement = settings_.MainWindow;
+    placement.Maximised = isMaximized();
+    if (!placement.Maximised) {
+        placement.Left = x();
+        placement.Top = y();
+        placement.Width = width();
+        placement.Height = height();
+    }
+    TurnFlow& f = *flow_;
+    settings_.Engine.Options = f.Session().Options;
+    settings_.Engine.ResignScore = f.ResignScore;
+    settings_.Engine.HashPositions = settings_.Engine.HashPositions;
+    settings_.Engine.PriorityProcess = static_cast<uint8_t>(priorityProcess_);
+    settings_.Engine.PriorityMainThread = static_cast<uint8_t>(priorityMainThread_);
+    settings_.Engine.PriorityEngineThread = static_cast<uint8_t>(priorityEngineThread_);
+    settings_.Moves.ReplayTime = f.ReplayTime;
+    settings_.View.DelayScreenTime = static_cast<int32_t>(f.Slots().DelayScreenTime);
+    settings_.View.DelaySoundTime = static_cast<int32_t>(f.DelaySoundTime);
+    settings_.Files.Reopen = documents_->Reopen;
+    settings_.Files.ReopenLimit = documents_->ReopenLimit;
+    // The windows' items are checked by what is shown now.
+    for (int i = 0; i < ToolCount; ++i) {
+        if (!tools_->Exists(ToolId(i))) continue;
+        const bool visible = tools_->IsVisible(ToolId(i));
+        switch (ToolId(i)) {
+            case ToolId::Games:
+                settings_.View.PGN = visible;
+                break;
+            case ToolId::GameInfo:
+                settings_.View.Information = visible;
+                break;
+            case ToolId::GameMoves:
+                settings_.View.Moves = visible;
+                break;
+            case ToolId::MoveList:
+                settings_.View.List = visible;
+                break;
+            case ToolId::PositionSetup:
+                settings_.View.PositionSetup = visible;
+                break;
+            case ToolId::Clock:
+                settings_.View.Clock = visible;
+                break;
+            case ToolId::Board:
+                settings_.View.Board = visible;
+                break;
+            case ToolId::AnalysisBoard:
+                settings_.View.AnalysisBoard = visible;
+                break;
+            case ToolId::Analysis:
+                settings_.View.Analysis = visible;
+                break;
+            case ToolId::Comment:
+                settings_.View.Comment = visible;
+                break;
+        }
+    }
+}
+
+void TfMain::WriteSettings() {
+    CollectSettings();
+    settings_.WriteMain(*ini_, environment_);
+    settings_.WriteDialogs(*ini_);
+    tools_->WritePlacements();
+    ini_->Save();
+    settingsWritten_ = true;
+}
+
+void TfMain::ApplyPriorities() {
+    // Idle, Normal, High, Real time as nice values; real time is held to the highest a
+    // process may ask for without privileges failing silently.
+    static const int nice[4] = {19, 0, -10, -20};
+    const int index = std::clamp(priorityProcess_, 0, 3);
+    if (setpriority(PRIO_PROCESS, 0, nice[index]) != 0 && index >= 2) {
+        ShowStatus("The process priority could not be raised");
+    }
+}
+
+void TfMain::OpenFiles(const std::vector<std::filesystem::path>& files) {
+    for (const auto& file : files) {
+        std::error_code error;
+        if (!std::filesystem::exists(file, error)) continue;
+        documents_->Open(file);
+    }
+}
+
+// ---- Window events ----
+
+void TfMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    // The first run starts with a new game.
+    if (settings_.Statistics.RunCount == 1 && !documents_->HasCurrent()) NewDocument();
+    // The tool windows whose View item is checked.
+    for (int i = 0; i < ToolCount; ++i) {
+        QAction* item = Action(ViewItemName(ToolId(i)));
+        if (item != nullptr && item->isChecked() && tools_->Available(ToolId(i)))
+            tools_->SetVisible(ToolId(i), true);
+    }
+    if (settings_.Statistics.RunCount == 1) DefaultLayout();
+    flow_->Engine().Clock.Reset();
+    timerFast_.start();
+}
+
+void TfMain::closeEvent(QCloseEvent* event) {
+    // A running search is stopped first; the window closes once it has returned.
+    if (flow_->EngineRunning()) {
+        closePending_ = true;
+        flow_->Engine().RequestStop(engine::SearchAbort);
+        event->ignore();
+        return;
+    }
+    flow_->StopReplay();
+    std::vector<std::filesystem::path> opened;
+    for (int i = 0; i < documents_->Count(); ++i) {
+        if (!documents_->At(i).File.empty()) opened.push_back(documents_->At(i).File);
+    }
+    if (!documents_->CloseAll()) {
+        closePending_ = false;
+        event->ignore();
+        return;
+    }
+    settings_.Files.OpenedFiles = opened;
+    WriteSettings();
+    timerFast_.stop();
+    event->accept();
+}
+
+void TfMain::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        // Esc stops a replay or the analysis (the "Stop Analysis" item); idle, it only beeps.
+        if (flow_->EngineMode() != 0) {
+            flow_->StopAnalysis();
+        } else {
+            flow_->PlayGameSound(SoundEvent::Warning);
+        }
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void TfMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TfMain::dropEvent(QDropEvent* event) {
+    std::vector<std::filesystem::path> files;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) files.emplace_back(url.toLocalFile().toStdString());
+    }
+    flow_->WhenIdle([this, files] { OpenFiles(files); });
+    event->acceptProposedAction();
+}
+
+// ---- TurnFlowUi ----
+
+void TfMain::ProcessEvents() {
+    const uint64_t now = WallMs();
+    if (lastPump_ != 0 && flow_->Searching()) {
+        longestPumpGap_ = std::max(longestPumpGap_, now - lastPump_);
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    lastPump_ = WallMs();
+}
+
+void TfMain::ShowStatus(std::string_view text) {
+    statusBar()->showMessage(Q(text));
+}
+
+void TfMain::Remember(const QString& text) {
+    messages_ << text;
+}
+
+void TfMain::ShowInformation(std::string_view text) {
+    Remember(Q(text));
+    ask_->Message(Dialogs::Kind::Information, Q(text));
+}
+
+void TfMain::ShowError(std::string_view text) {
+    Remember(Q(text));
+    ask_->Message(Dialogs::Kind::Error, Q(text));
+}
+
+game::NewMoveAnswer TfMain::AskNewMove() {
+    const int answer = ask_->Question("Input New Move",
+                                      {"New Variantion", "New Main Line", "Overwrite", "Cancel"});
+    switch (answer) {
+        case 0:
+            return game::NewMoveAnswer::NewVariation;
+        case 1:
+            return game::NewMoveAnswer::NewMainLine;
+        case 2:
+            return game::NewMoveAnswer::Overwrite;
+        default:
+            return game::NewMoveAnswer::Cancel;
+    }
+}
+
+TurnFlowUi::DrawAnswer TfMain::AskDraw() {
+    switch (ask_->Question("Do you want a draw?", {"Yes", "No", "No To All"})) {
+        case 0:
+            return DrawAnswer::Yes;
+        case 2:
+            return DrawAnswer::NoToAll;
+        default:
+            return DrawAnswer::No;
+    }
+}
+
+bool TfMain::AskOverwrite(std::string_view file) {
+    return ask_->Question("Overwrite\n" + Q(file), {"Yes", "No"}) == 0;
+}
+
+bool TfMain::AskRetry(std::string_view problem) {
+    Remember(Q(problem));
+    return ask_->Question(Q(problem), {"Retry", "Abort"}) == 0;
+}
+
+void TfMain::DocumentModified() {
+    documents_->SetModified();
+}
+
+void TfMain::SaveCurrentDocument() {
+    if (documents_->HasCurrent()) documents_->Save(documents_->CurrentIndex());
+}
+
+void TfMain::GameChanged() {
+    UpdateTitle();
+    MenusChanged();
+}
+
+void TfMain::UpdateTitle() {
+    if (!documents_->HasCurrent() || !flow_->HasGame()) {
+        setWindowTitle("Tavlix");
+        return;
+    }
+    setWindowTitle("TVX - " + Q(rules::KindName(flow_->Game().Game().Kind)));
+}
+
+// ---- DocumentQuestions ----
+
+DocumentQuestions::SaveAnswer TfMain::AskSaveChanges(std::string_view name) {
+    switch (ask_->Question("Save changes to " + Q(name) + "?", {"Yes", "No", "Cancel"})) {
+        case 0:
+            return SaveAnswer::Yes;
+        case 1:
+            return SaveAnswer::No;
+        default:
+            return SaveAnswer::Cancel;
+    }
+}
+
+std::optional<std::filesystem::path> TfMain::AskSaveFileName(std::string_view suggestion) {
+    const auto file = ask_->AskSaveFile("Save As", SaveFilter, Q(suggestion));
+    if (!file) return std::nullopt;
+    return std::filesystem::path(file->toStdString());
+}
+
+bool TfMain::AskDelete(std::string_view name) {
+    return ask_->Question("Delete " + Q(name) + "?", {"Yes", "No"}) == 0;
+}
+
+bool TfMain::AskRevert(std::string_view name) {
+    return ask_->Question("Revert to the saved " + Q(name) + "?", {"Yes", "No"}) == 0;
 }
 
 }  // namespace tvx::app

@@ -1,21 +1,213 @@
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "app/dialogs.h"
+#include "app/documents.h"
+#include "app/sounds.h"
+#include "app/toolwindows.h"
+#include "app/turnflow.h"
+#include "game/settings.h"
+#include "support/inifile.h"
+
+class QAction;
+class QActionGroup;
 class QMenu;
+class QToolBar;
 
 namespace tvx::app {
 
-// The main window: a thin strip with the main menu and the status bar. The tool windows
-// (board, analysis, clock, ...) are separate windows created on first use.
-class TfMain : public QMainWindow {
+// How the program was started: its folder, the settings file, the command line and the
+// dialogs to ask through (tests pass a script).
+struct StartOptions {
+    std::filesystem::path ProgramDir;
+    std::filesystem::path SettingsFile;  // empty: beside the program, or the fallback folder
+    std::vector<std::string> Arguments;  // the command line after the program name
+    std::filesystem::path WorkingDir;    // where relative file names on the command line start
+    std::unique_ptr<Dialogs> Ask;        // none: the dialogs shown to a person
+};
+
+// The main window: the main menu, the tool panel mirroring it and the status bar, with the
+// program's start-up and shut-down, the document manager and the turn flow behind them. The
+// tool windows hang off it.
+class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuestions {
     Q_OBJECT
 
   public:
-    explicit TfMain(QWidget* parent = nullptr);
+    explicit TfMain(StartOptions options);
+    ~TfMain() override;
+
+    TurnFlow& Flow() { return *flow_; }
+    DocumentManager& Documents() { return *documents_; }
+    ToolWindows& Tools() { return *tools_; }
+    GameSounds& Sounds() { return sounds_; }
+    const game::Settings& CurrentSettings() const { return settings_; }
+    support::TDIniFile& Ini() { return *ini_; }
+    QAction* Action(const QString& name) const { return actions_.value(name, nullptr); }
+    // The messages shown during the run ("Messages...").
+    const QStringList& MessageHistory() const { return messages_; }
+    // Longest time between two turns of the event loop while the engine searched (ms).
+    uint64_t LongestPumpGap() const { return longestPumpGap_; }
+    void ResetPumpGap() {
+        longestPumpGap_ = 0;
+        lastPump_ = 0;
+    }
+
+    // "Save Settings" and shut-down: every section into the settings file.
+    void WriteSettings();
+    // Opens files or folders through the document manager, in order (dropped files, the
+    // command line).
+    void OpenFiles(const std::vector<std::filesystem::path>& files);
+
+    // ---- TurnFlowUi ----
+    void ProcessEvents() override;
+    void ShowStatus(std::string_view text) override;
+    void ShowInformation(std::string_view text) override;
+    void ShowError(std::string_view text) override;
+    game::NewMoveAnswer AskNewMove() override;
+    DrawAnswer AskDraw() override;
+    bool AskOverwrite(std::string_view file) override;
+    bool AskRetry(std::string_view problem) override;
+    void MenusChanged() override;
+    void DocumentModified() override;
+    void SaveCurrentDocument() override;
+    void GameChanged() override;
+
+    // ---- DocumentQuestions ----
+    SaveAnswer AskSaveChanges(std::string_view name) override;
+    std::optional<std::filesystem::path> AskSaveFileName(std::string_view suggestion) override;
+    bool AskDelete(std::string_view name) override;
+    bool AskRevert(std::string_view name) override;
+
+    // The component name of a window's View item.
+    static QString ViewItemName(ToolId id);
+
+    static const QString OpenFilter;
+    static const QString SaveFilter;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
-    QMenu* AddMenu(const QString& caption, const QString& name);
+    // ---- Building ----
+    void BuildMenus();
+    void BuildFileMenu();
+    void BuildGameMenu();
+    void BuildMovesMenu();
+    void BuildClockMenu();
+    void BuildLevelsMenu();
+    void BuildAnalysisMenu();
+    void BuildEngineMenu();
+    void BuildBoardMenu();
+    void BuildViewMenu();
+    void BuildHelpMenu();
+    void BuildToolPanel();
+    QMenu* AddMenu(QMenu* parent, const QString& caption, const QString& name);
+    // A command item: caption, component name, shortcut and what it does.
+    QAction* Item(QMenu* menu, const QString& caption, const QString& name, const QString& shortcut,
+                  std::function<void()> run);
+    // A switch item (check mark), checked as given.
+    QAction* Toggle(QMenu* menu, const QString& caption, const QString& name, bool checked,
+                    std::function<void(bool)> run, const QString& shortcut = {});
+    // An item whose window or feature comes later: present and disabled.
+    QAction* Later(QMenu* menu, const QString& caption, const QString& name,
+                   const QString& shortcut = {});
+    QActionGroup* Group(const QString& name);
+
+    // ---- Start-up and settings ----
+    void ReadSettings();
+    void ApplySettings();
+    void CollectSettings();
+    void ApplyPriorities();
+
+    // ---- Commands ----
+    void NewDocument();
+    void OpenDocument();
+    void SaveDocumentAs(bool copy);
+    void RebuildReopenMenu();
+    void RebuildWindowMenu();
+    void UpdateTitle();
+    void SetPlayers(int tag);
+    void SelectGame(int index);
+    void MoveGame(int step);
+    void ExportGame();
+    void ExportPosition();
+    void ImportGame();
+    void ImportPosition();
+    void GoToMoveNumber();
+    void FindMove();
+    void ReplayMoves();
+    void EnterMoves();
+    void SetPlayerClock(int side);
+    void SetMoveTime();
+    void SetLevel(int type);
+    void SetLevelTemplate(int index);
+    void SetLevelTimes(bool incremental);
+    void OpenAnalysis();
+    void SaveAnalysis(bool askName);
+    void StepAnalysisLine(int step);
+    void EngineOptionItem(int option);
+    void UpdateEngineCaptions();
+    void AskHashPositions();
+    void CalculateSpeedMark();
+    void ApplyViewSet(int set);
+    void DefaultLayout();
+    void ShowParametersHelp();
+    void ShowMessages();
+    void OpenHelpFile(const std::filesystem::path& file);
+    void About();
+    // Asks for a time in milliseconds; none when cancelled.
+    std::optional<int64_t> AskMilliseconds(const QString& caption, int64_t value, int64_t max);
+    // The level the level commands edit: 2 common, 0 player 1, 1 player 2.
+    engine::Level& EditedLevel();
+    void LevelsChanged();
+
+    void Remember(const QString& text);
+
+    StartOptions options_;
+    std::filesystem::path programDir_;
+    std::unique_ptr<Dialogs> ask_;
+    std::unique_ptr<support::TDIniFile> ini_;
+    game::RunEnvironment environment_;
+    game::Settings settings_;
+    GameSounds sounds_;
+    std::unique_ptr<TurnFlow> flow_;
+    std::unique_ptr<DocumentManager> documents_;
+    std::unique_ptr<ToolWindows> tools_;
+    QTimer timerFast_;
+    QToolBar* panelTool_ = nullptr;
+    QHash<QString, QAction*> actions_;
+    QHash<QString, QActionGroup*> groups_;
+    QMenu* reopenMenu_ = nullptr;
+    QMenu* windowMenu_ = nullptr;
+    QMenu* engineMenu_ = nullptr;
+    // Items that need an open document, items that change the game (not while replaying).
+    std::vector<QAction*> needDocument_;
+    QStringList messages_;
+    QString lastFind_;
+    bool noHash_ = false;
+    bool noGame_ = false;
+    bool shownOnce_ = false;
+    bool closePending_ = false;
+    bool settingsWritten_ = false;
+    int editedLevel_ = 2;
+    int promoteTo_ = 0;
+    uint64_t lastPump_ = 0;
+    uint64_t longestPumpGap_ = 0;
+    int priorityProcess_ = 1;
+    int priorityMainThread_ = 3;
+    int priorityEngineThread_ = 3;
 };
 
 }  // namespace tvx::app

@@ -60,7 +60,7 @@ class ClockHost {
 };
 
 // The clock's display settings (section "Clock" of the settings).
-struct ClockSettings {
+struct ClockDisplay {
     bool AutoFlag = true;
     bool DisplayRemainTime = true;
     bool Analog = false;
@@ -80,7 +80,7 @@ class GameClock {
 
     GameClock(engine::EngineClock& time, ClockHost& host) : time_(time), host_(host) {}
 
-    ClockSettings Settings;
+    ClockDisplay Settings;
 
     // ---- Operations ----
 

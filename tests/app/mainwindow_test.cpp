@@ -1,37 +1,388 @@
+// The main window driven as a person drives it: through its menu actions and keys, on the
+// offscreen platform, with the dialogs answered by a script.
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
 #include <QtTest>
+#include <ctime>
 
 #include "app/mainwindow.h"
+#include "game/tables.h"
+#include "rules/notation.h"
+#include "rules/positiontext.h"
+#include "tests/app/apptest.h"
+
+using namespace tvx;
+using tvx::app::test::Sandbox;
+
+namespace {
+
+std::tm Now() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local;
+}
+
+QString PositionText(app::TfMain& w) {
+    return QString::fromStdString(
+        rules::PositionToText(w.Flow().Rules(), w.Flow().Game().Game().CurrentPosition));
+}
+
+void Trigger(app::TfMain& w, const char* name) {
+    QAction* action = w.Action(name);
+    QVERIFY2(action != nullptr, name);
+    QVERIFY2(action->isEnabled(), name);
+    action->trigger();
+}
+
+// Runs `step` from the event loop after `ms`, while a blocking command (a search) runs.
+void After(int ms, std::function<void()> step) {
+    QTimer::singleShot(ms, std::move(step));
+}
+
+int CountItems(QMenu* menu) {
+    int n = 0;
+    for (QAction* a : menu->actions()) {
+        if (!a->isSeparator() && a->menu() == nullptr) ++n;
+    }
+    return n;
+}
+
+const QByteArray Ruy = "[Event \"t\"]\n[Result \"*\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 *\n";
+
+}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void hasTitleMenusAndStatusBar() {
-        tvx::app::TfMain window;
-        window.show();
-        QCOMPARE(window.windowTitle(), QString("Tavlix"));
+    void menusHaveTheirItems() {
+        Sandbox box;
+        auto w = box.Start();
+        QCOMPARE(w->windowTitle(), QString("Tavlix"));
+        w->show();
+        // The first run starts with a new chess game.
+        QCOMPARE(w->Documents().Count(), 1);
+        QCOMPARE(w->windowTitle(), QString("TVX - Chess"));
         QStringList captions;
-        for (QAction* action : window.menuBar()->actions())
-            captions << action->text();
+        for (QAction* a : w->menuBar()->actions())
+            captions << a->text();
         QCOMPARE(captions,
                  (QStringList{"&File", "&Game", "&Moves", "&Clock", "&Levels", "&Analysis",
                               "&Engine", "&Board", "&View", "&Window", "&Help"}));
-        QVERIFY(window.statusBar()->isVisible());
+        // The generated items.
+        QCOMPARE(CountItems(w->findChild<QMenu*>("Mark")), game::AnnotationCount);
+        QCOMPARE(CountItems(w->findChild<QMenu*>("Template1")), 18);
+        QCOMPARE(CountItems(w->findChild<QMenu*>("GameRules1")), 6);
+        QVERIFY(w->Action("GameRule2") != nullptr);
+        QCOMPARE(w->Action("GameRule2")->text(), QString("Chess"));
+        QVERIFY(w->Action("LevelX17") != nullptr);
+        QCOMPARE(w->Action("Mark0")->text(),
+                 QString::fromStdString(std::string(game::AnnotationText(0))));
+        QVERIFY(w->Action("AutomaticNotation1")->isChecked());
+        QCOMPARE(w->Action("BackMove1")->shortcut(), QKeySequence("Ctrl+B"));
+        QCOMPARE(w->Action("AnalyseDoMove1")->shortcut(), QKeySequence("Ctrl+Alt+T"));
+        // Without a document the game commands wait; later windows' items are disabled.
+        QVERIFY(w->Action("FirstMove1")->isEnabled());
+        Trigger(*w, "Close1");
+        QCOMPARE(w->windowTitle(), QString("Tavlix"));
+        QVERIFY(!w->Action("FirstMove1")->isEnabled());
+        QVERIFY(!w->Action("GenerateResultStats1")->isEnabled());
+        QVERIFY(!w->Action("FreeWindows1")->isEnabled());
+        QVERIFY(!w->Action("Print1")->isEnabled());
+        QVERIFY(!w->Action("Ask1")->isEnabled());
+        QVERIFY(w->Action("Exit1")->isEnabled());
+        QVERIFY(!w->Action("StopAnalysis1")->isEnabled());
+        // The tool panel mirrors the menu.
+        auto* panel = w->findChild<QToolBar*>("PanelTool");
+        QVERIFY(panel != nullptr);
+        QVERIFY(panel->actions().contains(w->Action("FirstMove1")));
     }
 
-    void exitClosesTheWindow() {
-        tvx::app::TfMain window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* exitAction = window.findChild<QAction*>("Exit1");
-        QVERIFY(exitAction != nullptr);
-        QCOMPARE(exitAction->text(), QString("E&xit"));
-        exitAction->trigger();
-        QVERIFY(!window.isVisible());
+    void openAndNavigate() {
+        Sandbox box;
+        const auto file = box.Write("ruy.pgn", Ruy);
+        auto w = box.Start({"ruy.pgn"});  // relative to the working folder
+        w->show();
+        QCOMPARE(w->windowTitle(), QString("TVX - Chess"));
+        QCOMPARE(w->Documents().Count(), 1);
+        app::TurnFlow& flow = w->Flow();
+        Trigger(*w, "FirstMove1");
+        QCOMPARE(flow.Game().CurrentPly(), 0);
+        QCOMPARE(PositionText(*w),
+                 QString("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
+        Trigger(*w, "ForwardMove1");
+        QCOMPARE(flow.Game().CurrentPly(), 1);
+        Trigger(*w, "LastMove1");
+        QCOMPARE(flow.Game().CurrentPly(), 6);
+        QCOMPARE(PositionText(*w),
+                 QString("r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 0 4"));
+        Trigger(*w, "BackMove1");
+        QCOMPARE(flow.Game().CurrentPly(), 5);
+        Trigger(*w, "Back2Moves1");
+        QCOMPARE(flow.Game().CurrentPly(), 3);
+        box.Log->Integers = {2};
+        Trigger(*w, "GotoMove1");  // move 2 starts after 1. e4 e5
+        QCOMPARE(flow.Game().CurrentPly(), 2);
+        QCOMPARE(PositionText(*w),
+                 QString("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"));
+        box.Log->Texts = {"Bb5"};
+        Trigger(*w, "FindMove1");
+        QCOMPARE(flow.Game().CurrentPly(), 5);
+        box.Log->Texts = {"Qh5"};
+        Trigger(*w, "FindMove1");
+        QCOMPARE(flow.Game().CurrentPly(), 5);
+        QVERIFY(box.Log->Messages.contains("Information: Move not found"));
+    }
+
+    void programAgainstProgramPlaysTicTacToeToTheEnd() {
+        Sandbox box;
+        auto w = box.Start();
+        w->show();
+        w->Documents().New(rules::GameKind::Gomoku, rules::Preset(rules::GameKind::Gomoku, 2),
+                           Now(), nullptr);
+        box.Log->Integers = {2};
+        Trigger(*w, "FixedDepth1");
+        // Played out to the board's end, without resigning.
+        Trigger(*w, "ProgramResign1");
+        Trigger(*w, "ProgramProgram1");  // runs the whole game
+        const game::TGame& g = w->Flow().Game().Game();
+        QVERIFY(g.Outcome != 0);
+        QVERIFY(g.Tags[game::TagResult] != "*");
+        QVERIFY(game::MainLineLength(g, true) >= 5);
+        QVERIFY(w->Flow().EndReason() != rules::EndResign);
+        QCOMPARE(w->Flow().EngineMode(), uint8_t{0});
+        QVERIFY(w->Action("Exit1")->isEnabled());
+        QVERIFY(w->Sounds().Played(app::SoundEvent::Move) > 0);
+    }
+
+    void programAgainstProgramPlaysChessWhileTheWindowsLive() {
+        Sandbox box;
+        auto w = box.Start();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCOMPARE(w->Documents().Count(), 1);  // the first run's new chess game
+        box.Log->Integers = {2};
+        Trigger(*w, "FixedDepth1");
+        bool exitDisabledDuringSearch = false;
+        After(50, [&] { exitDisabledDuringSearch = !w->Action("Exit1")->isEnabled(); });
+        Trigger(*w, "ProgramProgram1");
+        const game::TGame& g = w->Flow().Game().Game();
+        QVERIFY2(g.Outcome != 0, "the game ended with a result");
+        QVERIFY(w->Flow().EndReason() != rules::GameGoesOn);
+        QVERIFY(game::MainLineLength(g, true) > 4);
+        // The fast timer kept running while the engine searched.
+        QVERIFY(w->Flow().TicksDuringSearch() > 0);
+        QVERIFY(exitDisabledDuringSearch);
+        QVERIFY(w->Action("Exit1")->isEnabled());
+    }
+
+    void escStopsAnalysis() {
+        Sandbox box;
+        auto w = box.Start();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCOMPARE(w->Documents().Count(), 1);
+        bool stopEnabled = false;
+        After(300, [&] {
+            stopEnabled = w->Action("StopAnalysis1")->isEnabled();
+            QTest::keyClick(w.get(), Qt::Key_Escape);
+        });
+        Trigger(*w, "AnalyseNoMove1");  // returns once the analysis stopped
+        QVERIFY(stopEnabled);
+        QCOMPARE(w->Flow().EngineMode(), uint8_t{0});
+        QVERIFY(!w->Flow().EngineRunning());
+        QVERIFY(w->Flow().Lines().Count() > 1);      // the analysis reported lines
+        QCOMPARE(w->Flow().Game().CurrentPly(), 0);  // and played nothing
+    }
+
+    void aMoveDuringAnalysisIsPlayedAfterTheSearch() {
+        Sandbox box;
+        auto w = box.Start();
+        w->show();
+        game::CurrentGame& game = w->Flow().Game();
+        // 1. e4 as the board would hand it over.
+        int e4 = -1;
+        for (int i = 0; i < game.Candidates().Count(); ++i) {
+            const uint8_t* m = game.Candidates().Record(game.Candidates().ToGenerator[i]);
+            if (rules::MoveToText(w->Flow().Rules(), m, false, {}) == "e4") e4 = i;
+        }
+        QVERIFY(e4 >= 0);
+        int plyDuringSearch = -1;
+        After(300, [&] {
+            w->Flow().PlayMove(static_cast<uint16_t>(e4), false);
+            plyDuringSearch = game.CurrentPly();  // parked, not played under the search
+            After(300, [&] { QTest::keyClick(w.get(), Qt::Key_Escape); });
+        });
+        Trigger(*w, "AnalyseNoMove1");
+        QCOMPARE(plyDuringSearch, 0);
+        QCOMPARE(game.CurrentPly(), 1);
+        QCOMPARE(PositionText(*w),
+                 QString("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"));
+        QCOMPARE(w->Flow().EngineMode(), uint8_t{0});
+    }
+
+    void closingDuringASearchExitsCleanly() {
+        Sandbox box;
+        auto w = box.Start();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->Flow().PlayMove(0, false);
+        After(300, [&] { w->close(); });
+        box.Log->Answers = {1};  // "No" to saving the changed game
+        Trigger(*w, "AnalyseNoMove1");
+        QVERIFY(!w->Flow().EngineRunning());
+        // The close happens once the search has returned; the changed game asks to be saved.
+        QTRY_VERIFY(!w->isVisible());
+        QVERIFY(box.Log->Questions.contains("Save changes to Untitled1?"));
+        QVERIFY(box.SettingsText().contains("[Statistics]"));
+    }
+
+    void offerDrawAndResign() {
+        Sandbox box;
+        auto w = box.Start();
+        w->show();
+        // No line yet: the engine has no opinion and refuses.
+        Trigger(*w, "OfferDraw1");
+        QVERIFY(box.Log->Messages.contains("Information: I have no idea about this position"));
+        QCOMPARE(w->Flow().Game().Game().Outcome, uint8_t{0});
+        QVERIFY(w->Sounds().Played(app::SoundEvent::NoDraw) == 1);
+        // The person to move resigns: the first player loses.
+        Trigger(*w, "Resign1");
+        QCOMPARE(w->Flow().Game().Game().Tags[game::TagResult], std::string("0-1"));
+        QCOMPARE(w->Flow().EndReason(), rules::EndResign);
+
+        // A position where the side the engine analysed is a queen down: it accepts.
+        QGuiApplication::clipboard()->setText("4k3/8/8/8/8/8/q7/4K3 w - - 0 1");
+        Trigger(*w, "ImportPositionFromClipboard1");
+        QCOMPARE(w->Documents().Count(), 2);
+        After(400, [&] { QTest::keyClick(w.get(), Qt::Key_Escape); });
+        Trigger(*w, "AnalyseNoMove1");
+        Trigger(*w, "OfferDraw1");
+        QVERIFY(box.Log->Messages.last().startsWith("Information: I accept ("));
+        QCOMPARE(w->Flow().Game().Game().Tags[game::TagResult], std::string("1/2-1/2"));
+        QCOMPARE(w->Flow().EndReason(), rules::EndDrawByPlayer);
+    }
+
+    void aSwitchPersistsAcrossRuns() {
+        Sandbox box;
+        {
+            auto w = box.Start();
+            w->show();
+            QVERIFY(!w->Action("AutomaticNewGame1")->isChecked());
+            Trigger(*w, "AutomaticNewGame1");
+            Trigger(*w, "ProgramResign1");  // on by default: now off
+            QVERIFY(w->close());
+        }
+        const QString text = box.SettingsText();
+        QVERIFY(text.contains("AutomaticNewGame=1\r\n"));
+        QVERIFY(text.contains("ProgramResign=0\r\n"));
+        auto w = box.Start();
+        QVERIFY(w->Action("AutomaticNewGame1")->isChecked());
+        QVERIFY(w->Flow().AutomaticNewGame);
+        QVERIFY(!w->Action("ProgramResign1")->isChecked());
+        QVERIFY(!w->Flow().ProgramResign);
+    }
+
+    void documentsAreReopenedUnlessNoGame() {
+        Sandbox box;
+        const auto file = box.Write("ruy.pgn", Ruy);
+        {
+            auto w = box.Start({file.string()});
+            w->show();
+            QVERIFY(w->close());
+        }
+        const QString text = box.SettingsText();
+        QVERIFY(text.contains("[Opened Files]\r\nCount=1\r\nFile 0="));
+        QVERIFY(text.contains("[Reopen]\r\nReopenLimit=10\r\nReopenCount=1\r\nReopen0="));
+        {
+            auto w = box.Start();
+            QCOMPARE(w->Documents().Count(), 1);
+            QCOMPARE(w->windowTitle(), QString("TVX - Chess"));
+            QVERIFY(w->close());
+        }
+        for (const char* option : {"-nog", "/NOGAME", "-NoGame"}) {
+            auto w = box.Start({option});
+            QVERIFY2(w->Documents().Count() == 0, option);
+            QCOMPARE(w->windowTitle(), QString("Tavlix"));
+        }
+    }
+
+    void illegalParametersWarnAndShowTheHelp() {
+        Sandbox box;
+        auto w = box.Start({"/x", "missing.pgn", "-NoHash"});
+        // (A screen below 1024 x 768, as the offscreen one may be, adds its own warning.)
+        QStringList messages = box.Log->Messages;
+        messages.removeIf([](const QString& m) { return m.contains("Minimal resolution"); });
+        QCOMPARE(messages.size(), 3);
+        QCOMPARE(messages[0], QString("Warning: Illegal command line parameter\n/x"));
+        QVERIFY(messages[1].startsWith(
+            "Warning: Illegal command line parameter\nmissing.pgn\nCommand line file not found\n"));
+        QVERIFY(messages[2].startsWith("Information: Param.\tDescription\n"));
+        // NoHash keeps the table off for this run without changing the switch.
+        QVERIFY(!w->Flow().Session().Table.Enabled());
+    }
+
+    void unsavedChangesAreAskedAbout() {
+        Sandbox box;
+        auto w = box.Start();
+        w->show();
+        Trigger(*w, "New1");
+        QCOMPARE(w->Documents().Count(), 2);
+        Trigger(*w, "CloseAll1");  // neither game changed: nothing to ask
+        QVERIFY(box.Log->Questions.isEmpty());
+        Trigger(*w, "New1");
+        w->Flow().PlayMove(0, false);
+        QVERIFY(w->Documents().Current().Modified);
+        box.Log->Answers = {2};  // Cancel
+        Trigger(*w, "Close1");
+        QCOMPARE(w->Documents().Count(), 1);
+        // Yes saves under a name asked for.
+        box.Log->Answers = {0};
+        box.Log->Files = {box.Dir.filePath("saved.pgn")};
+        Trigger(*w, "Close1");
+        QCOMPARE(w->Documents().Count(), 0);
+        QCOMPARE(w->windowTitle(), QString("Tavlix"));
+        QVERIFY(QFile::exists(box.Dir.filePath("saved.pgn")));
+        QVERIFY(!w->Action("FirstMove1")->isEnabled());
+        // It is in the reopen list and opens again from there.
+        QCOMPARE(w->Documents().Reopen.size(), size_t{1});
+        w->Documents().Open(w->Documents().Reopen.front());
+        QCOMPARE(game::MainLineLength(w->Flow().Game().Game(), true), 1);
+    }
+
+    void viewSetsFollowTheWindows() {
+        Sandbox box;
+        auto w = box.Start();
+        // A window plugged into the framework behaves as the View menu says.
+        w->Tools().Register(app::ToolId::Clock, [] { return new QWidget; });
+        w->Tools().Register(app::ToolId::Board, [] { return new QWidget; });
+        w->show();
+        w->MenusChanged();
+        QAction* clock = w->Action("Clock1");
+        QAction* board = w->Action("ViewBoard1");
+        QVERIFY(clock->isEnabled());
+        QVERIFY(!w->Action("Comment1")->isEnabled());
+        QVERIFY(w->Tools().IsVisible(app::ToolId::Clock));  // checked by default: shown
+        QCOMPARE(w->Tools().Frame(app::ToolId::Clock)->windowTitle(), QString("Clock"));
+        Trigger(*w, "Compact1");
+        QVERIFY(!w->Tools().IsVisible(app::ToolId::Clock));
+        QVERIFY(!clock->isChecked());
+        QVERIFY(board->isChecked() && w->Tools().IsVisible(app::ToolId::Board));
+        Trigger(*w, "Standard1");
+        QVERIFY(clock->isChecked() && w->Tools().IsVisible(app::ToolId::Clock));
+        // Closing a window by its frame unchecks its item.
+        w->Tools().Frame(app::ToolId::Board)->close();
+        QVERIFY(!board->isChecked());
+        w->Tools().Frame(app::ToolId::Clock)->move(123, 45);
+        QVERIFY(w->close());
+        QVERIFY(box.SettingsText().contains("[fClock]\r\nLeft=123\r\nTop=45\r\n"));
     }
 };
 

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+class QWidget;
+
+namespace tvx::app {
+
+// The program's message boxes, questions and small input dialogs. Every window asks through
+// this interface, so tests can answer with a script instead of a person.
+class Dialogs {
+  public:
+    virtual ~Dialogs() = default;
+
+    enum class Kind { Warning, Error, Information, Confirm };
+    virtual void Message(Kind kind, const QString& text) = 0;
+    // A question with buttons; returns the index of the button pressed, -1 when the box was
+    // closed without one.
+    virtual int Question(const QString& text, const QStringList& buttons) = 0;
+    // A whole number between min and max (none: cancelled).
+    virtual std::optional<int64_t> AskInteger(const QString& caption, const QString& prompt,
+                                              int64_t value, int64_t min, int64_t max) = 0;
+    virtual std::optional<QString> AskText(const QString& caption, const QString& prompt,
+                                           const QString& value) = 0;
+    // File dialogs with a filter of the form "Name (*.a,*.b)|*.a;*.b|...".
+    virtual std::optional<QString> AskOpenFile(const QString& caption, const QString& filter) = 0;
+    virtual std::optional<QString> AskSaveFile(const QString& caption, const QString& filter,
+                                               const QString& suggestion) = 0;
+};
+
+// The dialogs shown to a person.
+class QtDialogs final : public Dialogs {
+  public:
+    explicit QtDialogs(QWidget* parent) : parent_(parent) {}
+    void Message(Kind kind, const QString& text) override;
+    int Question(const QString& text, const QStringList& buttons) override;
+    std::optional<int64_t> AskInteger(const QString& caption, const QString& prompt, int64_t value,
+                                      int64_t min, int64_t max) override;
+    std::optional<QString> AskText(const QString& caption, const QString& prompt,
+                                   const QString& value) override;
+    std::optional<QString> AskOpenFile(const QString& caption, const QString& filter) override;
+    std::optional<QString> AskSaveFile(const QString& caption, const QString& filter,
+                                       const QString& suggestion) override;
+
+  private:
+    QWidget* parent_;
+};
+
+// "Name (*.a)|*.a;*.b|Other (*.c)|*.c" in the form of Qt's file dialogs:
+// "Name (*.a *.b);;Other (*.c)".
+QString QtFileFilter(const QString& filter);
+
+}  // namespace tvx::app

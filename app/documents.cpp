@@ -1,0 +1,287 @@
+#include "app/documents.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "game/gamefiles.h"
+#include "game/pgnreader.h"
+#include "game/tables.h"
+#include "rules/positiontext.h"
+
+namespace tvx::app {
+
+namespace {
+
+bool IsGameFile(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".pgn" || ext == ".pdn" || ext == ".fen" || ext == ".epd" || ext == ".dat" ||
+           ext == ".dgm";
+}
+
+std::filesystem::path Absolute(const std::filesystem::path& file) {
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(file, error);
+    if (error) full = file;
+    return full.lexically_normal();
+}
+
+}  // namespace
+
+DocumentManager::DocumentManager(game::CurrentGame& game, DocumentQuestions& questions)
+    : game_(game), questions_(questions) {}
+
+void DocumentManager::StoreCurrent() {
+    if (current_ >= 0) std::swap(game_.Games, documents_[static_cast<size_t>(current_)].Games);
+}
+
+void DocumentManager::Activate(int index) {
+    current_ = index;
+    if (index >= 0) std::swap(game_.Games, documents_[static_cast<size_t>(index)].Games);
+}
+
+void DocumentManager::AddUntitled() {
+    StoreCurrent();
+    Document document;
+    document.Untitled = "Untitled" + std::to_string(++untitledCount_);
+    documents_.push_back(std::move(document));
+    Activate(Count() - 1);
+}
+
+void DocumentManager::New(rules::GameKind kind, const rules::TGameOpt& opt, const std::tm& now,
+                          const support::KeyValueStore* levelSettings) {
+    AddUntitled();
+    game_.NewGameRecord(kind, opt);
+    game_.StartNewGame(nullptr, levelSettings, now);
+    if (ListChanged) ListChanged();
+    if (CurrentChanged) CurrentChanged();
+}
+
+std::string DocumentManager::NewFromPosition(std::string_view text, rules::GameKind kind,
+                                             const rules::TGameOpt& opt, const std::tm& now) {
+    AddUntitled();
+    game_.NewGameRecord(kind, opt);
+    game_.StartNewGame(nullptr, nullptr, now);
+    game::TGame& g = game_.Game();
+    rules::Rules& r = game_.GameRules();
+    size_t pos = 0;
+    std::string problems;
+    rules::TGameOpt read = g.Rules;
+    g.StartPosition = rules::TextToPosition(r, g.Kind, read, text, pos, problems);
+    g.Rules = r.Opt();
+    g.Tags[game::TagSetUp] = "1";
+    g.Tags[game::TagFEN].assign(text.data(), std::min(pos, text.size()));
+    game_.ResetToStart();
+    game_.RefreshPosition();
+    documents_.back().Modified = true;
+    if (ListChanged) ListChanged();
+    if (CurrentChanged) CurrentChanged();
+    return problems;
+}
+
+bool DocumentManager::NewFromText(std::string_view text, bool draughts) {
+    const int previous = current_;
+    AddUntitled();
+    game::PgnReader reader(game_);
+    const bool read = reader.ReadGames(text, draughts) && game_.Games.Count() > 0;
+    if (!reader.Messages().Empty()) game_.Host().ShowMessage(reader.Messages().Text());
+    if (!read) {
+        game_.CloseCollection();
+        documents_.pop_back();
+        --untitledCount_;
+        Activate(previous);
+        if (CurrentChanged) CurrentChanged();
+        return false;
+    }
+    game_.SelectGame(0);
+    documents_.back().Modified = true;
+    if (ListChanged) ListChanged();
+    if (CurrentChanged) CurrentChanged();
+    return true;
+}
+
+bool DocumentManager::ReadInto(const std::filesystem::path& file) {
+    return game::OpenGameFile(file, game_) && game_.Games.Count() > 0;
+}
+
+bool DocumentManager::Open(const std::filesystem::path& given) {
+    const std::filesystem::path file = Absolute(given);
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error)) {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(file, error)) {
+            if (entry.is_regular_file(error) && IsGameFile(entry.path()))
+                files.push_back(entry.path());
+        }
+        std::sort(files.begin(), files.end());
+        bool any = false;
+        for (const auto& f : files)
+            any = Open(f) || any;
+        return any;
+    }
+    for (int i = 0; i < Count(); ++i) {
+        if (At(i).File == file) {
+            Switch(i);
+            return true;
+        }
+    }
+    StoreCurrent();
+    const int previous = current_;
+    Document document;
+    document.File = file;
+    documents_.push_back(std::move(document));
+    Activate(Count() - 1);
+    if (!ReadInto(file)) {
+        game_.CloseCollection();
+        documents_.pop_back();
+        Activate(previous);
+        if (CurrentChanged) CurrentChanged();
+        return false;
+    }
+    game_.SelectGame(0);
+    AddToReopen(file);
+    if (ListChanged) ListChanged();
+    if (CurrentChanged) CurrentChanged();
+    return true;
+}
+
+void DocumentManager::Switch(int index) {
+    if (index < 0 || index >= Count() || index == current_) return;
+    StoreCurrent();
+    Activate(index);
+    if (ListChanged) ListChanged();
+    if (CurrentChanged) CurrentChanged();
+}
+
+bool DocumentManager::Close(int index) {
+    if (index < 0 || index >= Count()) return true;
+    Document& document = documents_[static_cast<size_t>(index)];
+    if (document.Modified) {
+        switch (questions_.AskSaveChanges(document.Name())) {
+            case DocumentQuestions::SaveAnswer::Yes:
+                if (!Save(index)) return false;
+                break;
+            case DocumentQuestions::SaveAnswer::No:
+                break;
+            case DocumentQuestions::SaveAnswer::Cancel:
+                return false;
+        }
+    }
+    const std::filesystem::path file = documents_[static_cast<size_t>(index)].File;
+    if (!file.empty()) AddToReopen(file);
+    if (index == current_) {
+        game_.CloseCollection();
+        documents_.erase(documents_.begin() + index);
+        current_ = -1;
+        Activate(std::min(index, Count() - 1));
+        if (ListChanged) ListChanged();
+        if (CurrentChanged) CurrentChanged();
+    } else {
+        documents_[static_cast<size_t>(index)].Games.Close();
+        documents_.erase(documents_.begin() + index);
+        if (index < current_) --current_;
+        if (ListChanged) ListChanged();
+    }
+    return true;
+}
+
+bool DocumentManager::CloseAll() {
+    // The current document last, so the others close without changing what is shown.
+    while (Count() > 0) {
+        const int index = Count() - 1 == current_ && Count() > 1 ? Count() - 2 : Count() - 1;
+        if (!Close(index)) return false;
+    }
+    return true;
+}
+
+bool DocumentManager::Write(int index, const std::filesystem::path& file) {
+    if (index == current_) return game::SaveGameFile(file, game_);
+    // Another document's games stand in the current game's place while they are written.
+    StoreCurrent();
+    std::swap(game_.Games, documents_[static_cast<size_t>(index)].Games);
+    const bool written = game::SaveGameFile(file, game_);
+    std::swap(game_.Games, documents_[static_cast<size_t>(index)].Games);
+    std::swap(game_.Games, documents_[static_cast<size_t>(current_)].Games);
+    return written;
+}
+
+bool DocumentManager::Save(int index) {
+    if (index < 0 || index >= Count()) return false;
+    Document& document = documents_[static_cast<size_t>(index)];
+    if (document.File.empty()) {
+        const auto file = questions_.AskSaveFileName(document.Name());
+        if (!file) return false;
+        return SaveAs(index, *file);
+    }
+    if (!Write(index, document.File)) return false;
+    documents_[static_cast<size_t>(index)].Modified = false;
+    if (ListChanged) ListChanged();
+    return true;
+}
+
+bool DocumentManager::SaveAs(int index, const std::filesystem::path& given) {
+    if (index < 0 || index >= Count()) return false;
+    const std::filesystem::path file = Absolute(given);
+    if (!Write(index, file)) return false;
+    Document& document = documents_[static_cast<size_t>(index)];
+    document.File = file;
+    document.Modified = false;
+    AddToReopen(file);
+    if (ListChanged) ListChanged();
+    return true;
+}
+
+bool DocumentManager::SaveCopyAs(const std::filesystem::path& file) {
+    return HasCurrent() && Write(current_, Absolute(file));
+}
+
+bool DocumentManager::SaveAll() {
+    bool all = true;
+    for (int i = 0; i < Count(); ++i) {
+        if (At(i).Modified || At(i).File.empty()) all = Save(i) && all;
+    }
+    return all;
+}
+
+bool DocumentManager::Revert() {
+    if (!HasCurrent() || Current().File.empty()) return false;
+    if (!questions_.AskRevert(Current().Name())) return false;
+    game_.CloseCollection();
+    const bool read = ReadInto(Current().File);
+    if (read) game_.SelectGame(0);
+    documents_[static_cast<size_t>(current_)].Modified = false;
+    if (ListChanged) ListChanged();
+    if (CurrentChanged) CurrentChanged();
+    return read;
+}
+
+bool DocumentManager::Delete() {
+    if (!HasCurrent() || Current().File.empty()) return false;
+    if (!questions_.AskDelete(Current().Name())) return false;
+    std::error_code error;
+    const std::filesystem::path file = Current().File;
+    if (!std::filesystem::remove(file, error) || error) {
+        game_.Host().ShowMessage("Can not delete file " + file.string());
+        return false;
+    }
+    Reopen.erase(std::remove(Reopen.begin(), Reopen.end(), file), Reopen.end());
+    documents_[static_cast<size_t>(current_)].Modified = false;
+    documents_[static_cast<size_t>(current_)].File.clear();
+    return Close(current_);
+}
+
+void DocumentManager::SetModified() {
+    if (!HasCurrent() || Current().Modified) return;
+    documents_[static_cast<size_t>(current_)].Modified = true;
+    if (ListChanged) ListChanged();
+}
+
+void DocumentManager::AddToReopen(const std::filesystem::path& file) {
+    Reopen.erase(std::remove(Reopen.begin(), Reopen.end(), file), Reopen.end());
+    Reopen.insert(Reopen.begin(), file);
+    const size_t limit = static_cast<size_t>(std::max(0, ReopenLimit));
+    if (Reopen.size() > limit) Reopen.resize(limit);
+}
+
+}  // namespace tvx::app

@@ -1,0 +1,105 @@
+#pragma once
+
+// What the widget tests share: dialogs answered from a script, and a main window started in a
+// folder of its own with a fresh settings file.
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/dialogs.h"
+#include "app/mainwindow.h"
+
+namespace tvx::app::test {
+
+// Records every message and answers questions and inputs from queues; an empty queue answers
+// with the first button (questions) or cancels (inputs).
+class ScriptedDialogs final : public Dialogs {
+  public:
+    struct Log {
+        QStringList Messages;   // "Information: text", "Warning: text", ...
+        QStringList Questions;  // the question texts
+        std::deque<int> Answers;
+        std::deque<int64_t> Integers;
+        std::deque<QString> Texts;
+        std::deque<QString> Files;
+    };
+    explicit ScriptedDialogs(std::shared_ptr<Log> log) : log_(std::move(log)) {}
+
+    void Message(Kind kind, const QString& text) override {
+        static const char* const names[] = {"Warning", "Error", "Information", "Confirm"};
+        log_->Messages << QString(names[static_cast<int>(kind)]) + ": " + text;
+    }
+    int Question(const QString& text, const QStringList&) override {
+        log_->Questions << text;
+        if (log_->Answers.empty()) return 0;
+        const int answer = log_->Answers.front();
+        log_->Answers.pop_front();
+        return answer;
+    }
+    std::optional<int64_t> AskInteger(const QString&, const QString&, int64_t, int64_t min,
+                                      int64_t max) override {
+        if (log_->Integers.empty()) return std::nullopt;
+        const int64_t value = log_->Integers.front();
+        log_->Integers.pop_front();
+        return std::clamp(value, min, max);
+    }
+    std::optional<QString> AskText(const QString&, const QString&, const QString&) override {
+        return Next(log_->Texts);
+    }
+    std::optional<QString> AskOpenFile(const QString&, const QString&) override {
+        return Next(log_->Files);
+    }
+    std::optional<QString> AskSaveFile(const QString&, const QString&, const QString&) override {
+        return Next(log_->Files);
+    }
+
+  private:
+    static std::optional<QString> Next(std::deque<QString>& queue) {
+        if (queue.empty()) return std::nullopt;
+        QString value = queue.front();
+        queue.pop_front();
+        return value;
+    }
+    std::shared_ptr<Log> log_;
+};
+
+// A program folder with its settings file, shared by the starts of one test.
+struct Sandbox {
+    QTemporaryDir Dir;
+    std::shared_ptr<ScriptedDialogs::Log> Log = std::make_shared<ScriptedDialogs::Log>();
+
+    std::filesystem::path Path(const QString& name) const {
+        return std::filesystem::path(Dir.filePath(name).toStdString());
+    }
+    std::filesystem::path Settings() const { return Path("tavlix.ini"); }
+    QString SettingsText() const {
+        QFile file(Dir.filePath("tavlix.ini"));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(file.readAll());
+    }
+    std::filesystem::path Write(const QString& name, const QByteArray& content) const {
+        QFile file(Dir.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(content);
+        return Path(name);
+    }
+    // A main window as the program makes it, in this folder.
+    std::unique_ptr<TfMain> Start(std::vector<std::string> arguments = {}) {
+        StartOptions options;
+        options.ProgramDir = TVX_BIN_DIR;
+        options.SettingsFile = Settings();
+        options.Arguments = std::move(arguments);
+        options.WorkingDir = Path("");
+        options.Ask = std::make_unique<ScriptedDialogs>(Log);
+        return std::make_unique<TfMain>(std::move(options));
+    }
+};
+
+}  // namespace tvx::app::test
