@@ -32,6 +32,7 @@ test: deps
 
 bench: build
 	$(RELEASE_DIR)/bin/tavlix-bench
+	QT_QPA_PLATFORM=offscreen $(RELEASE_DIR)/bin/tavlix-eventloop-bench
 
 format:
 	find rules engine game support app cli tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

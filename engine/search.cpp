@@ -46,24 +46,30 @@ void Engine::PollMessages() {
         return;
     }
     const uint64_t now = EngineNow();
-    const uint64_t dt = now - lastPoll_;
+    const uint64_t dt = now - lastCheck_;
     if (!polled_ || dt == 0) {
         // Capped so that a clock that never moves cannot overflow the interval.
         PollInterval = std::min<uint32_t>(PollInterval * 2, 1u << 24);
     } else {
-        // Aim at one poll every 40 ms: the quotient rounded half away from zero.
-        const uint64_t scaled = (static_cast<uint64_t>(PollInterval) * 40 * 2 + dt) / (2 * dt);
+        // Aim at one clock reading every ClockReadMs: the quotient rounded half away from zero.
+        const uint64_t scaled =
+            (static_cast<uint64_t>(PollInterval) * ClockReadMs * 2 + dt) / (2 * dt);
         PollInterval = static_cast<uint32_t>(std::clamp<uint64_t>(scaled, 1, 1u << 24));
     }
-    polled_ = true;
     PollCountdown = PollInterval;
+    lastCheck_ = now;
     ElapsedMs = now - StartTime;
+    // A clock that has not moved since the last reading cannot tell how long the search ran:
+    // the event loop is served then too.
+    if (polled_ && dt != 0 && now - lastPoll_ < PumpMs) return;
+    polled_ = true;
     lastPoll_ = now;
     host_.ProcessEvents();
     // Time spent in the event loop is not charged to the search.
     const uint64_t after = EngineNow();
     StartTime += after - lastPoll_;
     lastPoll_ = after;
+    lastCheck_ = after;
 }
 
 void Engine::SetLeafValue(int score, uint8_t reason, int endPly) {
@@ -698,6 +704,7 @@ int Engine::Analyse(const SearchLimits& limits) {
     const uint64_t now = EngineNow();
     StartTime = std::min(now, host_.MoveStartedAt(now));
     lastPoll_ = now;
+    lastCheck_ = now;
     ElapsedMs = now - StartTime;
     LastIterationMs = PreviousIterationMs = 0;
     if (count == 0) {

@@ -163,8 +163,13 @@ class Engine {
     // Stops a running search: set from commands handled inside the event loop.
     void RequestStop(uint8_t result) { SearchResult = result; }
 
-    // The message-pump poll: processes events about every 40 ms of search time.
+    // The message-pump poll, called at every node: reads the clock about every ClockReadMs of
+    // search time (counted in nodes, adapting to the node rate) and processes events when
+    // PumpMs have passed since the last time. Reading the clock often keeps the time between
+    // two passes through the event loop close to PumpMs even when the node rate changes.
     void PollMessages();
+    static constexpr uint64_t ClockReadMs = 2;
+    static constexpr uint64_t PumpMs = 40;
     uint64_t EngineNow() { return Clock.EngineNow(); }
 
     SearchOptions Options;
@@ -215,7 +220,7 @@ class Engine {
     EngineClock Clock;
     uint64_t StartTime = 0;
     uint64_t ElapsedMs = 0;
-    uint32_t PollInterval = 1;
+    uint32_t PollInterval = 1;  // nodes between two clock readings
     uint32_t PollCountdown = 0;
 
   private:
@@ -266,7 +271,8 @@ class Engine {
     std::array<int32_t, SearchStack::Size> bestMove_{};
     std::vector<rules::Position> explosionCopies_;  // Explosion has no unmake
     std::array<uint16_t, rules::MaxMoves> bookWeights_{};
-    uint64_t lastPoll_ = 0;
+    uint64_t lastPoll_ = 0;   // the last pass through the event loop
+    uint64_t lastCheck_ = 0;  // the last clock reading
     bool polled_ = false;
 };
 

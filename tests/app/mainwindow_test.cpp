@@ -41,9 +41,10 @@ void Trigger(app::TfMain& w, const char* name) {
     action->trigger();
 }
 
-// Runs `step` from the event loop after `ms`, while a blocking command (a search) runs.
-void After(int ms, std::function<void()> step) {
-    QTimer::singleShot(ms, std::move(step));
+// Runs `step` from the event loop after `ms`, while a blocking command (a search) runs; the
+// step dies with its window.
+void After(QObject* window, int ms, std::function<void()> step) {
+    QTimer::singleShot(ms, window, std::move(step));
 }
 
 int CountItems(QMenu* menu) {
@@ -171,7 +172,7 @@ class MainWindowTest : public QObject {
         box.Log->Integers = {2};
         Trigger(*w, "FixedDepth1");
         bool exitDisabledDuringSearch = false;
-        After(50, [&] { exitDisabledDuringSearch = !w->Action("Exit1")->isEnabled(); });
+        After(w.get(), 50, [&] { exitDisabledDuringSearch = !w->Action("Exit1")->isEnabled(); });
         Trigger(*w, "ProgramProgram1");
         const game::TGame& g = w->Flow().Game().Game();
         QVERIFY2(g.Outcome != 0, "the game ended with a result");
@@ -190,7 +191,7 @@ class MainWindowTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QCOMPARE(w->Documents().Count(), 1);
         bool stopEnabled = false;
-        After(300, [&] {
+        After(w.get(), 300, [&] {
             stopEnabled = w->Action("StopAnalysis1")->isEnabled();
             QTest::keyClick(w.get(), Qt::Key_Escape);
         });
@@ -215,10 +216,9 @@ class MainWindowTest : public QObject {
         }
         QVERIFY(e4 >= 0);
         int plyDuringSearch = -1;
-        After(300, [&] {
+        After(w.get(), 300, [&] {
             w->Flow().PlayMove(static_cast<uint16_t>(e4), false);
             plyDuringSearch = game.CurrentPly();  // parked, not played under the search
-            After(300, [&] { QTest::keyClick(w.get(), Qt::Key_Escape); });
         });
         Trigger(*w, "AnalyseNoMove1");
         QCOMPARE(plyDuringSearch, 0);
@@ -234,7 +234,7 @@ class MainWindowTest : public QObject {
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         w->Flow().PlayMove(0, false);
-        After(300, [&] { w->close(); });
+        After(w.get(), 300, [&] { w->close(); });
         box.Log->Answers = {1};  // "No" to saving the changed game
         Trigger(*w, "AnalyseNoMove1");
         QVERIFY(!w->Flow().EngineRunning());
@@ -262,7 +262,7 @@ class MainWindowTest : public QObject {
         QGuiApplication::clipboard()->setText("4k3/8/8/8/8/8/q7/4K3 w - - 0 1");
         Trigger(*w, "ImportPositionFromClipboard1");
         QCOMPARE(w->Documents().Count(), 2);
-        After(400, [&] { QTest::keyClick(w.get(), Qt::Key_Escape); });
+        After(w.get(), 400, [&] { QTest::keyClick(w.get(), Qt::Key_Escape); });
         Trigger(*w, "AnalyseNoMove1");
         Trigger(*w, "OfferDraw1");
         QVERIFY(box.Log->Messages.last().startsWith("Information: I accept ("));

@@ -630,19 +630,33 @@ TEST(Search, StopDuringTheEventLoopEndsTheSearchWithThePositionRestored) {
 TEST(Search, PollIntervalAdaptsToTheClockAndLagIsNotCharged) {
     Fixture f("");
     Engine& e = *f.E;
-    // A clock that does not move doubles the interval at every poll that reaches the loop.
+    // A clock that does not move doubles the interval at every reading, and every reading
+    // passes through the event loop.
     for (int polls = 0; polls < 5;) {
         const int before = f.Host.Events;
         e.PollMessages();
         polls += f.Host.Events - before;
     }
     EXPECT_EQ(e.PollInterval, 32u);
-    // 200 ms until the next poll: the interval shrinks to aim at 40 ms (32 * 40 / 200 = 6.4).
-    f.Host.Tick += 200;
-    const int before = f.Host.Events;
-    while (f.Host.Events == before)
+    auto nextReading = [&e] {
+        while (e.PollCountdown > 0)
+            e.PollMessages();
         e.PollMessages();
-    EXPECT_EQ(e.PollInterval, 6u);
+    };
+    // 200 ms until the next reading: the interval shrinks to aim at a reading every 2 ms
+    // (32 * 2 / 200 = 0.32, held to 1), and the event loop runs.
+    f.Host.Tick += 200;
+    int events = f.Host.Events;
+    nextReading();
+    EXPECT_EQ(e.PollInterval, 1u);
+    EXPECT_EQ(f.Host.Events, events + 1);
+    // Then the event loop waits for 40 ms since its last turn, whatever the readings.
+    f.Host.Tick += 39;
+    nextReading();
+    EXPECT_EQ(f.Host.Events, events + 1);
+    f.Host.Tick += 1;
+    nextReading();
+    EXPECT_EQ(f.Host.Events, events + 2);
 
     // A jump of more than two seconds is not charged.
     const uint64_t now = e.EngineNow();

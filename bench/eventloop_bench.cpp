@@ -1,0 +1,82 @@
+// How live the windows stay while the engine thinks: the main window analyses the chess start
+// position for five seconds while a 1 ms timer records the longest time between two of its own
+// turns of the event loop. Run on the offscreen platform (make bench sets it).
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/mainwindow.h"
+
+namespace {
+
+// Nobody answers on the offscreen platform: messages are printed, questions take the first
+// button, inputs are cancelled.
+class PrintedDialogs final : public tvx::app::Dialogs {
+  public:
+    void Message(Kind, const QString& text) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    int Question(const QString&, const QStringList&) override { return 0; }
+    std::optional<int64_t> AskInteger(const QString&, const QString&, int64_t, int64_t,
+                                      int64_t) override {
+        return std::nullopt;
+    }
+    std::optional<QString> AskText(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<QString> AskOpenFile(const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<QString> AskSaveFile(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QTemporaryDir dir;
+    tvx::app::StartOptions options;
+    options.ProgramDir = TVX_BIN_DIR;
+    options.SettingsFile = dir.filePath("tavlix.ini").toStdString();
+    options.WorkingDir = dir.path().toStdString();
+    options.Ask = std::make_unique<PrintedDialogs>();
+    tvx::app::TfMain window(std::move(options));
+    window.show();  // the first run opens a new chess game
+    QApplication::processEvents();
+
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    QElapsedTimer clock;
+    qint64 last = -1, longest = 0, turns = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (last >= 0) longest = std::max(longest, now - last);
+        last = now;
+        ++turns;
+    });
+    QTimer::singleShot(seconds * 1000, [&] { window.Action("StopAnalysis1")->trigger(); });
+    clock.start();
+    probe.start();
+    window.Action("AnalyseNoMove1")->trigger();  // returns when the analysis stopped
+    probe.stop();
+    const qint64 total = clock.elapsed();
+    const auto& engine = window.Flow().Engine();
+    std::printf("analysis of the chess start position: %.1f s, %llu nodes, depth %d\n",
+                static_cast<double>(total) / 1000.0, static_cast<unsigned long long>(engine.Nodes),
+                engine.IterationDepth);
+    std::printf("event-loop turns seen by a 1 ms timer: %lld\n", turns);
+    std::printf("longest gap between two turns (timer): %lld ms\n", longest);
+    std::printf("longest gap between two engine polls:  %llu ms\n",
+                static_cast<unsigned long long>(window.LongestPumpGap()));
+    std::printf("fast-timer ticks during the search:    %llu\n",
+                static_cast<unsigned long long>(window.Flow().TicksDuringSearch()));
+    window.close();
+    return 0;
+}
