@@ -33,7 +33,8 @@ void QtDialogs::Message(Kind kind, const QString& text) {
             QMessageBox::information(parent_, "Information", text);
             break;
         case Kind::Confirm:
-            QMessageBox::question(parent_, "Confirm", text, QMessageBox::StandardButtons(QMessageBox::Ok));
+            QMessageBox::question(parent_, "Confirm", text,
+                                  QMessageBox::StandardButtons(QMessageBox::Ok));
             break;
     }
 }

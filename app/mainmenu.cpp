@@ -911,7 +911,6 @@ void TfMain::NewDocument() {
     // A new chess game, until the new-game dialog lets the person choose.
     documents_->New(rules::GameKind::Chess, rules::Preset(rules::GameKind::Chess, 0), LocalNow(),
                     ini_.get());
-    flow_->RefreshAll();
     flow_->TurnDecision();
 }
 

@@ -288,7 +288,7 @@ void TfMain::closeEvent(QCloseEvent* event) {
     // A running search is stopped first; the window closes once it has returned.
     if (flow_->EngineRunning()) {
         closePending_ = true;
-        flow_->Engine().RequestStop(engine::SearchAbort);
+        flow_->AbortRun();
         event->ignore();
         return;
     }

@@ -171,8 +171,15 @@ void TurnFlow::StartEngine(uint8_t mode) {
     }
     if (e.EngineMode != 3) e.EngineMode = 0;
     running_ = false;
+    abortRun_ = false;
     ui_.MenusChanged();
     slots_.RequestRefresh(ReportSlots::Board);
+}
+
+void TurnFlow::AbortRun() {
+    if (!running_) return;
+    abortRun_ = true;
+    Engine().RequestStop(engine::SearchAbort);
 }
 
 void TurnFlow::RequestStop(uint8_t result) {
@@ -205,8 +212,8 @@ void TurnFlow::PrepareEngine() {
         }
     }
     lines_.Reset();
-    // Commands are waiting for the engine to stop: the run ends here.
-    if (!deferred_.empty()) e.EngineMode = 0;
+    // Commands are waiting for the engine to stop, or the program closes: the run ends here.
+    if (!deferred_.empty() || abortRun_) e.EngineMode = 0;
 }
 
 void TurnFlow::RunDeferred() {

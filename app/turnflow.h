@@ -119,6 +119,8 @@ class TurnFlow final : public engine::EngineHost, public game::GameHost, public 
     void StartEngine(uint8_t mode);
     // Asks a running search to stop with a result (engine::SearchAbort, ...).
     void RequestStop(uint8_t result);
+    // Ends the engine's run as soon as possible, also between two searches (closing).
+    void AbortRun();
     // True while a search is under way (the run is not between two searches).
     bool Searching() const { return running_ && !handingOver_; }
 
@@ -205,6 +207,7 @@ class TurnFlow final : public engine::EngineHost, public game::GameHost, public 
     ReportSlots slots_;
 
     bool running_ = false;
+    bool abortRun_ = false;
     // The run is between two searches: handing a move over or running waiting commands.
     bool handingOver_ = false;
     support::Random drawRandom_{0x0FFE4D};

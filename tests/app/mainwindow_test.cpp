@@ -142,6 +142,33 @@ class MainWindowTest : public QObject {
         QVERIFY(box.Log->Messages.contains("Information: Move not found"));
     }
 
+    void replayRunsToTheEndAndEscStopsIt() {
+        Sandbox box;
+        box.Write("ruy.pgn", Ruy);
+        auto w = box.Start({"ruy.pgn"});
+        w->show();
+        app::TurnFlow& flow = w->Flow();
+        Trigger(*w, "FirstMove1");
+        box.Log->Integers = {10};
+        Trigger(*w, "ReplayMoves1");
+        QVERIFY(flow.Replaying());
+        QVERIFY(w->Action("ReplayMoves1")->isChecked());
+        QVERIFY(!w->Action("OfferDraw1")->isEnabled());
+        // The replay stops by itself at the end of the line.
+        QTRY_COMPARE(flow.Game().CurrentPly(), 6);
+        QTRY_VERIFY(!flow.Replaying());
+        QVERIFY(!w->Action("ReplayMoves1")->isChecked());
+        // Esc stops a slow replay.
+        Trigger(*w, "FirstMove1");
+        box.Log->Integers = {100000};
+        Trigger(*w, "ReplayMoves1");
+        QVERIFY(flow.Replaying());
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QVERIFY(!flow.Replaying());
+        QCOMPARE(flow.Game().CurrentPly(), 0);
+        QVERIFY(w->Action("OfferDraw1")->isEnabled());
+    }
+
     void programAgainstProgramPlaysTicTacToeToTheEnd() {
         Sandbox box;
         auto w = box.Start();
