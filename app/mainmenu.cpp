@@ -458,9 +458,10 @@ void TfMain::BuildAnalysisMenu() {
            [this](bool on) { flow_->AutomaticAnalysis = on; });
     needDocument_.push_back(
         Item(m, "Analyse, Do Move", "AnalyseDoMove1", "Ctrl+Alt+T", [this] { flow_->Analyse(1); }));
-    // Excluding root moves comes with the move list window.
-    Later(m, "Analyse Next, No Move", "AnalyseNextNoMove1", "Ctrl+Z");
-    Later(m, "Analyse Next, Do Move", "AnalyseNextDoMove1", "Ctrl+Alt+Z");
+    needDocument_.push_back(Item(m, "Analyse Next, No Move", "AnalyseNextNoMove1", "Ctrl+Z",
+                                 [this] { flow_->AnalyseNext(0); }));
+    needDocument_.push_back(Item(m, "Analyse Next, Do Move", "AnalyseNextDoMove1", "Ctrl+Alt+Z",
+                                 [this] { flow_->AnalyseNext(1); }));
     needDocument_.push_back(
         Item(m, "Game Analysis", "GameAnalysis1", "", [this] { flow_->GameAnalysis(); }));
     m->addSeparator();

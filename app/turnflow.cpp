@@ -1,5 +1,6 @@
 #include "app/turnflow.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -21,6 +22,10 @@ uint64_t SteadyMs() {
 bool DrawishReason(uint8_t reason) {
     return reason == engine::LeafGameRepetition || reason == engine::LeafSearchRepetition ||
            reason == engine::LeafNoPieceDraw || reason == engine::LeafStalemate;
+}
+
+uint64_t PositionKey(const rules::Position& p) {
+    return (static_cast<uint64_t>(p.HashLock) << 32) | p.HashKey;
 }
 
 std::tm LocalNow() {
@@ -211,6 +216,12 @@ void TurnFlow::PrepareEngine() {
             e.Limits.MoveTimeMs = 5000;
         }
     }
+    // "Analyse Next" leaves moves out in the position it was asked for only.
+    if (PositionKey(g.CurrentPosition) == excludedKey_ && ExcludedMoves() > 0) {
+        e.RootExcluded.assign(excluded_.begin(), excluded_.end());
+    } else {
+        e.RootExcluded.clear();
+    }
     lines_.Reset();
     // Commands are waiting for the engine to stop, or the program closes: the run ends here.
     if (!deferred_.empty() || abortRun_) e.EngineMode = 0;
@@ -251,7 +262,8 @@ void TurnFlow::FinishEngineMove(int moveNumber) {
     const bool mayDecide = g.Kind != rules::GameKind::Explosion && !g.Rules.ReuseCaptured &&
                            !(g.Kind == rules::GameKind::Chess && g.Rules.MustCapture) &&
                            stoppedByRule && lines_.Count() > 1 &&
-                           (allowance < 0 || allowance > 60000);
+                           (allowance < 0 || allowance > 60000) &&
+                           std::count(e.RootExcluded.begin(), e.RootExcluded.end(), 1) == 0;
     bool offerDraw = false;
     if (mayDecide) {
         const engine::LineRecord& line = lines_[lines_.Count() - 1];
@@ -395,6 +407,41 @@ void TurnFlow::Analyse(int tag) {
         slots_.RequestRefresh(side == 0 ? 18 : 20);
         ui_.MenusChanged();
     }
+}
+
+int TurnFlow::ExcludedMoves() const {
+    return static_cast<int>(std::count(excluded_.begin(), excluded_.end(), 1));
+}
+
+void TurnFlow::AnalyseNext(int tag) {
+    if (!HasGame() || Engine().EngineMode == 3) return;
+    if (running_) {
+        // The running search stops first; then the next move is looked for.
+        WhenIdle([this, tag] { AnalyseNext(tag); });
+        return;
+    }
+    if (tag == 1 && game_.CurrentPly() > 0) GoToPly(game_.CurrentPly() - 1);
+    const game::TGame& g = game_.Game();
+    const int moves = game_.Candidates().Count();
+    if (moves == 0) return;
+    const uint64_t key = PositionKey(g.CurrentPosition);
+    if (key != excludedKey_ || excluded_.size() != static_cast<size_t>(moves)) {
+        excluded_.assign(static_cast<size_t>(moves), 0);
+        excludedKey_ = key;
+    }
+    // The last best move: the first root move of the engine's last search of this position.
+    const engine::Engine& e = Engine();
+    int excluded = ExcludedMoves();
+    if (!e.RootOrder.empty() && PositionKey(e.RootPosition) == key && moves - excluded > 1) {
+        const int best = e.RootOrder[0];
+        if (best >= 0 && best < moves && excluded_[static_cast<size_t>(best)] == 0) {
+            excluded_[static_cast<size_t>(best)] = 1;
+            ++excluded;
+        }
+    }
+    ui_.ShowStatus("Remain moves: " + std::to_string(moves - excluded) + "," +
+                   std::to_string(moves - excluded - 1) + "/" + std::to_string(moves));
+    Analyse(tag);
 }
 
 void TurnFlow::GameAnalysis() {

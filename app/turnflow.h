@@ -130,8 +130,11 @@ class TurnFlow final : public engine::EngineHost, public game::GameHost, public 
     void Resign();
     // "Analyse, No Move" (0) and "Analyse, Do Move" (1).
     void Analyse(int tag);
-    // "Analyse Next, No Move" (0) and "Analyse Next, Do Move" (1).
+    // "Analyse Next, No Move" (0) and "Analyse Next, Do Move" (1): the last best move of this
+    // position is left out and the engine looks for the next one.
     void AnalyseNext(int tag);
+    // Root moves of the current position left out by "Analyse Next" (by candidate index).
+    int ExcludedMoves() const;
     void GameAnalysis();
     // "Stop Analysis" and Esc: stops a replay, else a running search uses what it has.
     void StopAnalysis();
@@ -219,6 +222,9 @@ class TurnFlow final : public engine::EngineHost, public game::GameHost, public 
     uint64_t nextReplay_ = 0;
     std::array<uint64_t, 16> lastSound_{};
     std::array<bool, 16> soundPlayed_{};
+    // The root moves "Analyse Next" left out, for the position with this key.
+    std::vector<uint8_t> excluded_;
+    uint64_t excludedKey_ = 0;
     uint64_t timerTicks_ = 0;
     uint64_t ticksDuringSearch_ = 0;
 };

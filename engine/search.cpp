@@ -735,11 +735,19 @@ int Engine::Analyse(const SearchLimits& limits) {
         }
         RootOrder[k] = moving;
     }
+    // Excluded root moves are not searched: they leave the order.
+    const bool excluding = RootExcluded.size() == static_cast<size_t>(count) &&
+                           std::count(RootExcluded.begin(), RootExcluded.end(), 0) > 0 &&
+                           std::count(RootExcluded.begin(), RootExcluded.end(), 0) < count;
+    if (excluding) {
+        std::erase_if(RootOrder, [this](int move) { return RootExcluded[move] != 0; });
+    }
 
     // A command handled at the start (stop, quit) ends the search before it begins.
     if (SearchResult != SearchRunning) return RootOrder[0];
     // The book answers a search for a move without searching.
-    if (OwnBook && EngineMode == 2 && LevelInForce.Type != LevelType::Infinite && BookWeights) {
+    if (OwnBook && EngineMode == 2 && LevelInForce.Type != LevelType::Infinite && BookWeights &&
+        !excluding) {
         const std::span<uint16_t> weights(bookWeights_.data(), static_cast<size_t>(count));
         std::fill(weights.begin(), weights.end(), uint16_t{0});
         r.List = moveStack_.data();
@@ -792,7 +800,7 @@ int Engine::Analyse(const SearchLimits& limits) {
         host_.ReportRootWindow(Stack.Alpha[1], Stack.Beta[1]);
         Stack.MinPriority[1] = 0;
         Stack.StaticValue[1] = static_cast<int16_t>(rootStatic);
-        Stack.MoveCount[1] = static_cast<uint16_t>(count);
+        Stack.MoveCount[1] = static_cast<uint16_t>(RootOrder.size());
         stackTop_ = moveStack_.data();
         const uint64_t before = ElapsedMs;
         SearchNode();

@@ -203,6 +203,9 @@ class Engine {
     int IterationDepth = 0;
     int MaxDepthNow = MaxPly;
 
+    // Root moves left out of the search ("Analyse Next"), by root move number; ignored unless
+    // it has one entry per root move. At least one move is always searched.
+    std::vector<uint8_t> RootExcluded;
     // Root move bookkeeping, indexed by root move number.
     std::vector<int16_t> RootScore;
     std::vector<LeafRecord> RootLeaf;

@@ -297,6 +297,28 @@ class MainWindowTest : public QObject {
         QCOMPARE(w->Flow().EndReason(), rules::EndDrawByPlayer);
     }
 
+    void analyseNextLeavesOutOneMoreMoveEachTime() {
+        Sandbox box;
+        auto w = box.Start();
+        w->show();
+        // Three legal moves: Kb1, Ng3, Nf2.
+        QGuiApplication::clipboard()->setText("7k/8/8/8/8/p7/P7/K6N w - - 0 1");
+        Trigger(*w, "ImportPositionFromClipboard1");
+        QCOMPARE(w->Flow().Game().Candidates().Count(), 3);
+        QStringList statuses;
+        for (int press = 0; press < 4; ++press) {
+            After(w.get(), 200, [&] { QTest::keyClick(w.get(), Qt::Key_Escape); });
+            Trigger(*w, "AnalyseNextNoMove1");
+            statuses << w->statusBar()->currentMessage();
+            QTRY_VERIFY(!w->Flow().EngineRunning());
+        }
+        QCOMPARE(statuses, (QStringList{"Remain moves: 3,2/3", "Remain moves: 2,1/3",
+                                        "Remain moves: 1,0/3", "Remain moves: 1,0/3"}));
+        QCOMPARE(w->Flow().ExcludedMoves(), 2);
+        QCOMPARE(w->Flow().Engine().RootOrder.size(), size_t{1});
+        QCOMPARE(w->Flow().Game().CurrentPly(), 0);
+    }
+
     void aSwitchPersistsAcrossRuns() {
         Sandbox box;
         {

@@ -597,6 +597,28 @@ TEST(Search, SearchInfoFollowsTheSearch) {
     EXPECT_NE(after.RootScore, NoScore);
 }
 
+TEST(Search, ExcludedRootMovesAreNotSearched) {
+    Fixture f("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    const int best = f.E->SearchToDepth(3);
+    ASSERT_GE(best, 0);
+    const size_t count = f.E->RootScore.size();
+    f.E->RootExcluded.assign(count, 0);
+    f.E->RootExcluded[static_cast<size_t>(best)] = 1;
+    f.Host.Lines.clear();
+    const int next = f.E->SearchToDepth(3);
+    EXPECT_NE(next, best);
+    EXPECT_EQ(f.E->RootOrder.size(), count - 1);
+    for (const Reported& line : f.Host.Lines)
+        EXPECT_NE(line.Move, best);
+    // Every move excluded, or a list of another size: nothing is left out.
+    f.E->RootExcluded.assign(count, 1);
+    f.E->SearchToDepth(1);
+    EXPECT_EQ(f.E->RootOrder.size(), count);
+    f.E->RootExcluded.assign(count + 1, 1);
+    f.E->SearchToDepth(1);
+    EXPECT_EQ(f.E->RootOrder.size(), count);
+}
+
 TEST(Search, QuiescenceThresholds) {
     struct Case {
         int depth, threshold;
