@@ -319,6 +319,100 @@ class MainWindowTest : public QObject {
         QCOMPARE(w->Flow().Game().CurrentPly(), 0);
     }
 
+    void navigationDuringASearchStopsItFirst() {
+        Sandbox box;
+        box.Write("ruy.pgn", Ruy);
+        auto w = box.Start({"ruy.pgn"});
+        w->show();
+        app::TurnFlow& flow = w->Flow();
+        Trigger(*w, "LastMove1");
+        // Without Automatic Analysis the search ends and the step is taken.
+        After(w.get(), 300, [&] { w->Action("BackMove1")->trigger(); });
+        Trigger(*w, "AnalyseNoMove1");
+        QCOMPARE(flow.Game().CurrentPly(), 5);
+        QVERIFY(!flow.EngineRunning());
+        // With it, the analysis goes on in the new position.
+        Trigger(*w, "AutomaticAnalysis1");
+        After(w.get(), 300, [&] { w->Action("BackMove1")->trigger(); });
+        After(w.get(), 900, [&] { QTest::keyClick(w.get(), Qt::Key_Escape); });
+        Trigger(*w, "AnalyseNoMove1");
+        QCOMPARE(flow.Game().CurrentPly(), 4);
+        QVERIFY(flow.Rules().PositionsEqual(flow.Engine().RootPosition,
+                                            flow.Game().Game().CurrentPosition));
+        QVERIFY(flow.Lines().Count() > 1);
+    }
+
+    void automaticNewGameAfterTheGameEnds() {
+        Sandbox box;
+        auto w = box.Start();
+        w->show();
+        w->Documents().New(rules::GameKind::Gomoku, rules::Preset(rules::GameKind::Gomoku, 2),
+                           Now(), nullptr);
+        box.Log->Integers = {2};
+        Trigger(*w, "FixedDepth1");
+        Trigger(*w, "AutomaticNewGame1");
+        Trigger(*w, "BeforeNewGame1");
+        Trigger(*w, "ProgramExtern1");  // the program has the first move and makes it
+        app::TurnFlow& flow = w->Flow();
+        QCOMPARE(flow.Game().CurrentPly(), 1);
+        // The person resigns: the game is saved, a new one starts and the program moves.
+        box.Log->Files = {box.Dir.filePath("games.pgn")};
+        Trigger(*w, "Resign1");
+        const game::GameCollection& games = flow.Game().Games;
+        QCOMPARE(games.Count(), 2);
+        QCOMPARE(games.Index(), 1);
+        QCOMPARE(games.Game(0).Tags[game::TagResult], std::string("1-0"));
+        QCOMPARE(flow.Game().CurrentPly(), 1);
+        QCOMPARE(flow.Game().Game().Outcome, uint8_t{0});
+        QVERIFY(QFile::exists(box.Dir.filePath("games.pgn")));
+        QVERIFY(w->Sounds().Played(app::SoundEvent::NewGame) >= 1);
+    }
+
+    void gameAnalysisWalksTheLineBackwards() {
+        Sandbox box;
+        box.Write("ruy.pgn", Ruy);
+        auto w = box.Start({"ruy.pgn"});
+        w->show();
+        box.Log->Integers = {2};
+        Trigger(*w, "FixedDepth1");
+        Trigger(*w, "GameAnalysis1");
+        app::TurnFlow& flow = w->Flow();
+        QCOMPARE(flow.Game().CurrentPly(), 0);
+        // Every position but the last has its analysis with the move played from it.
+        const game::MoveList* list = flow.Game().Game().FirstMoves.get();
+        int analysed = 0;
+        for (; list != nullptr; list = list->MainEntry().Next.get()) {
+            if (list->MainEntry().Result.Reason != engine::LeafNone) ++analysed;
+        }
+        QCOMPARE(analysed, 6);
+        QVERIFY(w->Documents().Current().Modified);
+    }
+
+    void saveCopyRevertAndDelete() {
+        Sandbox box;
+        const auto file = box.Write("ruy.pgn", Ruy);
+        auto w = box.Start({"ruy.pgn"});
+        w->show();
+        app::TurnFlow& flow = w->Flow();
+        Trigger(*w, "LastMove1");
+        flow.PlayMove(0, false);
+        QCOMPARE(game::MainLineLength(flow.Game().Game(), true), 7);
+        box.Log->Files = {box.Dir.filePath("copy.pgn")};
+        Trigger(*w, "SaveCopyAs1");
+        QVERIFY(QFile::exists(box.Dir.filePath("copy.pgn")));
+        QCOMPARE(w->Documents().Current().File, file);
+        QVERIFY(w->Documents().Current().Modified);
+        box.Log->Answers = {0};  // yes, revert
+        Trigger(*w, "Revert1");
+        QCOMPARE(game::MainLineLength(flow.Game().Game(), true), 6);
+        QVERIFY(!w->Documents().Current().Modified);
+        box.Log->Answers = {0};  // yes, delete
+        Trigger(*w, "Delete1");
+        QVERIFY(!QFile::exists(box.Dir.filePath("ruy.pgn")));
+        QCOMPARE(w->Documents().Count(), 0);
+        QVERIFY(w->Documents().Reopen.empty());
+    }
+
     void aSwitchPersistsAcrossRuns() {
         Sandbox box;
         {
