@@ -686,7 +686,10 @@ void TfMain::BuildBoardMenu() {
 
 void TfMain::BuildViewMenu() {
     QMenu* m = AddMenu(nullptr, "&View", "View1");
-    Toggle(m, "Logo", "Logo1", settings_.View.Logo, [this](bool on) { settings_.View.Logo = on; });
+    Toggle(m, "Logo", "Logo1", settings_.View.Logo, [this](bool on) {
+        settings_.View.Logo = on;
+        ShowLogo(on);
+    });
     m->addSeparator();
     struct Window {
         const char* Caption;

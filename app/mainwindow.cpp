@@ -20,6 +20,7 @@
 #include <chrono>
 
 #include "app/commandline.h"
+#include "app/logo.h"
 #include "support/paths.h"
 
 namespace tvx::app {
@@ -265,12 +266,22 @@ void TfMain::OpenFiles(const std::vector<std::filesystem::path>& files) {
     }
 }
 
+void TfMain::ShowLogo(bool visible) {
+    if (!visible) {
+        if (logo_) logo_->hide();
+        return;
+    }
+    if (!logo_) logo_ = new TfLogo(this);
+    static_cast<TfLogo*>(logo_.data())->ShowFor(2500);
+}
+
 // ---- Window events ----
 
 void TfMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shownOnce_) return;
     shownOnce_ = true;
+    if (settings_.View.Logo) ShowLogo(true);
     // The first run starts with a new game.
     if (settings_.Statistics.RunCount == 1 && !documents_->HasCurrent()) NewDocument();
     // The tool windows whose View item is checked.

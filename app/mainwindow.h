@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <filesystem>
@@ -167,6 +168,7 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     void ShowMessages();
     void OpenHelpFile(const std::filesystem::path& file);
     void About();
+    void ShowLogo(bool visible);
     // Asks for a time in milliseconds; none when cancelled.
     std::optional<int64_t> AskMilliseconds(const QString& caption, int64_t value, int64_t max);
     // The level the level commands edit: 2 common, 0 player 1, 1 player 2.
@@ -194,6 +196,7 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     QMenu* engineMenu_ = nullptr;
     // Items that need an open document, items that change the game (not while replaying).
     std::vector<QAction*> needDocument_;
+    QPointer<QWidget> logo_;
     QStringList messages_;
     QString lastFind_;
     bool noHash_ = false;
