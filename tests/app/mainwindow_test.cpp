@@ -319,6 +319,21 @@ class MainWindowTest : public QObject {
         QCOMPARE(w->Flow().Game().CurrentPly(), 0);
     }
 
+    void theFlagFallsOnTheFastTimer() {
+        Sandbox box;
+        auto w = box.Start();
+        w->show();
+        box.Log->Integers = {300};  // 0.3 s for the whole game
+        Trigger(*w, "TimeGame1");
+        w->Flow().PlayMove(0, false);  // the second player's clock runs
+        QCOMPARE(w->Flow().Clock().State(), game::ClockState::Running);
+        QTRY_COMPARE(w->Flow().Game().Game().Outcome, uint8_t{1});
+        QCOMPARE(w->Flow().EndReason(), rules::EndTimeUp);
+        QCOMPARE(w->Flow().Clock().State(), game::ClockState::Stopped);
+        QVERIFY(w->Sounds().Played(app::SoundEvent::TimeUp) == 1);
+        QCOMPARE(w->statusBar()->currentMessage(), QString("Time is up"));
+    }
+
     void navigationDuringASearchStopsItFirst() {
         Sandbox box;
         box.Write("ruy.pgn", Ruy);
