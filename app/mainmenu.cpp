@@ -43,13 +43,6 @@ QString NameOf(const QString& caption) {
     return name + "1";
 }
 
-std::tm LocalNow() {
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return local;
-}
-
 }  // namespace
 
 QString TfMain::ViewItemName(ToolId id) {

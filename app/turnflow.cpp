@@ -28,14 +28,14 @@ uint64_t PositionKey(const rules::Position& p) {
     return (static_cast<uint64_t>(p.HashLock) << 32) | p.HashKey;
 }
 
+}  // namespace
+
 std::tm LocalNow() {
     const std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);
     return local;
 }
-
-}  // namespace
 
 TurnFlow::TurnFlow(TurnFlowUi& ui, GameSounds& sounds, std::filesystem::path programDir,
                    std::function<uint64_t()> tickMs)

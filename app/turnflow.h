@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,6 +19,9 @@
 #include "support/random.h"
 
 namespace tvx::app {
+
+// The local date and time now (the tags of a new game).
+std::tm LocalNow();
 
 // What the turn flow needs from the desktop around it: the event pump, the message boxes and
 // questions, the views and the document. The main window implements it with Qt; tests script it.

@@ -22,13 +22,6 @@ using tvx::app::test::Sandbox;
 
 namespace {
 
-std::tm Now() {
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return local;
-}
-
 QString PositionText(app::TfMain& w) {
     return QString::fromStdString(
         rules::PositionToText(w.Flow().Rules(), w.Flow().Game().Game().CurrentPosition));
@@ -53,6 +46,17 @@ int CountItems(QMenu* menu) {
         if (!a->isSeparator() && a->menu() == nullptr) ++n;
     }
     return n;
+}
+
+// A shown main window with a new Tic Tac Toe game whose level is two plies deep.
+std::unique_ptr<app::TfMain> TicTacToeAtDepth2(Sandbox& box) {
+    auto w = box.Start();
+    w->show();
+    w->Documents().New(rules::GameKind::Gomoku, rules::Preset(rules::GameKind::Gomoku, 2),
+                       app::LocalNow(), nullptr);
+    box.Log->Integers = {2};
+    w->Action("FixedDepth1")->trigger();
+    return w;
 }
 
 const QByteArray Ruy = "[Event \"t\"]\n[Result \"*\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 *\n";
@@ -171,12 +175,7 @@ class MainWindowTest : public QObject {
 
     void programAgainstProgramPlaysTicTacToeToTheEnd() {
         Sandbox box;
-        auto w = box.Start();
-        w->show();
-        w->Documents().New(rules::GameKind::Gomoku, rules::Preset(rules::GameKind::Gomoku, 2),
-                           Now(), nullptr);
-        box.Log->Integers = {2};
-        Trigger(*w, "FixedDepth1");
+        auto w = TicTacToeAtDepth2(box);
         // Played out to the board's end, without resigning.
         Trigger(*w, "ProgramResign1");
         Trigger(*w, "ProgramProgram1");  // runs the whole game
@@ -359,12 +358,7 @@ class MainWindowTest : public QObject {
 
     void automaticNewGameAfterTheGameEnds() {
         Sandbox box;
-        auto w = box.Start();
-        w->show();
-        w->Documents().New(rules::GameKind::Gomoku, rules::Preset(rules::GameKind::Gomoku, 2),
-                           Now(), nullptr);
-        box.Log->Integers = {2};
-        Trigger(*w, "FixedDepth1");
+        auto w = TicTacToeAtDepth2(box);
         Trigger(*w, "AutomaticNewGame1");
         Trigger(*w, "BeforeNewGame1");
         Trigger(*w, "ProgramExtern1");  // the program has the first move and makes it
