@@ -69,6 +69,7 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
     environment_.StartNote = location.Note;
 
     flow_ = std::make_unique<TurnFlow>(*this, sounds_, programDir_);
+    flow_->Game().FileStats = &fileStats_;
     documents_ = std::make_unique<DocumentManager>(flow_->Game(), *this);
     documents_->CurrentChanged = [this] {
         UpdateTitle();
@@ -200,6 +201,13 @@ void TfMain::CollectSettings() {
     settings_.View.DelaySoundTime = static_cast<int32_t>(f.DelaySoundTime);
     settings_.Files.Reopen = documents_->Reopen;
     settings_.Files.ReopenLimit = documents_->ReopenLimit;
+    // The files moved since the last time the statistics were written.
+    game::StatisticsSettings& statistics = settings_.Statistics;
+    statistics.ReadCount += static_cast<uint32_t>(fileStats_.ReadCount);
+    statistics.ReadBytes += static_cast<int64_t>(fileStats_.ReadBytes);
+    statistics.WriteCount += static_cast<uint32_t>(fileStats_.WriteCount);
+    statistics.WriteBytes += static_cast<int64_t>(fileStats_.WriteBytes);
+    fileStats_ = {};
     // The windows' items are checked by what is shown now.
     for (int i = 0; i < ToolCount; ++i) {
         if (!tools_->Exists(ToolId(i))) continue;

@@ -16,6 +16,7 @@
 #include "app/toolwindows.h"
 #include "app/turnflow.h"
 #include "game/settings.h"
+#include "support/file.h"
 #include "support/inifile.h"
 
 class QAction;
@@ -184,6 +185,8 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     game::RunEnvironment environment_;
     game::Settings settings_;
     GameSounds sounds_;
+    // Game files read and written since the statistics were last written.
+    support::FileStatistics fileStats_;
     std::unique_ptr<TurnFlow> flow_;
     std::unique_ptr<DocumentManager> documents_;
     std::unique_ptr<ToolWindows> tools_;

@@ -13,6 +13,7 @@
 #include "game/gamehost.h"
 #include "game/record.h"
 #include "rules/rules.h"
+#include "support/file.h"
 #include "support/keyvalue.h"
 
 namespace tvx::game {
@@ -65,6 +66,8 @@ class CurrentGame {
 
     // The opening list used to classify the main line (none: no classification).
     const engine::OpeningBook* Book = nullptr;
+    // Where the game files read and written are counted (none: not counted).
+    support::FileStatistics* FileStats = nullptr;
     // Board input settings: the piece a pawn promotes to (0 Queen, 1 Rook, 2 Bishop, 3 Knight)
     // and whether one click on a move's origin plays a move that is the only one from there.
     int PromoteTo = 0;

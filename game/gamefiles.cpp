@@ -213,7 +213,8 @@ bool OpenGameFile(const std::filesystem::path& file, CurrentGame& game) {
         game.Host().ShowMessage("Unknown Game Type");
         return false;
     }
-    const std::optional<std::string> content = support::ReadWholeFile(file, Prompt(game));
+    const std::optional<std::string> content =
+        support::ReadWholeFile(file, Prompt(game), game.FileStats);
     if (!content) return false;
     if (legacy) return OpenLegacyFile(file, *content, game);
     if (positions) return OpenPositionFile(*content, game);
@@ -259,12 +260,13 @@ bool SaveGameFile(const std::filesystem::path& file, CurrentGame& game, bool sav
     if (std::filesystem::exists(file, error)) {
         const bool replace = !saveBeforeNewGame && game.Host().AskOverwrite(file.string());
         if (!replace) {
-            const std::optional<std::string> old = support::ReadWholeFile(file, Prompt(game));
+            const std::optional<std::string> old =
+                support::ReadWholeFile(file, Prompt(game), game.FileStats);
             if (!old) return false;
             text = *old + text;
         }
     }
-    return support::WriteWholeFile(file, text, Prompt(game));
+    return support::WriteWholeFile(file, text, Prompt(game), game.FileStats);
 }
 
 }  // namespace tvx::game

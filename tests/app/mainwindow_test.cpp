@@ -452,6 +452,9 @@ class MainWindowTest : public QObject {
         }
         const QString text = box.SettingsText();
         QVERIFY(text.contains("[Opened Files]\r\nCount=1\r\nFile 0="));
+        // The run statistics count the file read.
+        QVERIFY(text.contains("RunCount=1\r\n"));
+        QVERIFY(text.contains("ReadCount=1\r\nReadBytes=" + QString::number(Ruy.size()) + "\r\n"));
         QVERIFY(text.contains("[Reopen]\r\nReopenLimit=10\r\nReopenCount=1\r\nReopen0="));
         {
             auto w = box.Start();
