@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -318,6 +319,58 @@ class MainWindowTest : public QObject {
         QCOMPARE(w->Flow().Game().CurrentPly(), 0);
     }
 
+    void gameAndEngineCommands() {
+        Sandbox box;
+        box.Write("ruy.pgn", Ruy);
+        auto w = box.Start({"ruy.pgn"});
+        w->show();
+        app::TurnFlow& flow = w->Flow();
+        // The clipboard carries a game out and back in as a new file.
+        Trigger(*w, "ExportGameToClipboard1");
+        QVERIFY(QGuiApplication::clipboard()->text().contains("3. Bb5 a6"));
+        Trigger(*w, "ImportGameFromClipboard1");
+        QCOMPARE(w->Documents().Count(), 2);
+        QCOMPARE(game::MainLineLength(flow.Game().Game(), true), 6);
+        Trigger(*w, "ExportPositionToClipboard1");
+        QCOMPARE(QGuiApplication::clipboard()->text(), PositionText(*w));
+        // A mark on the current move.
+        Trigger(*w, "Mark2");
+        QCOMPARE(flow.Game().CurrentNode()->Marks[0], uint8_t{2});
+        // Players: the checked combination is the disabled one.
+        Trigger(*w, "ProgramExtern1");  // the second player is to move: nothing starts
+        QVERIFY(w->Action("ProgramExtern1")->isChecked());
+        QVERIFY(!w->Action("ProgramExtern1")->isEnabled());
+        QVERIFY(w->Action("ExternalExtern1")->isEnabled());
+        QCOMPARE(flow.Game().Game().PlayerType[0], game::PlayerProgram);
+        // Levels: a template, and each player's own level.
+        Trigger(*w, "LevelX0");
+        QCOMPARE(flow.Game().Game().Levels[2], engine::LevelTemplates()[0].Value);
+        Trigger(*w, "Player2Levels1");
+        QVERIFY(flow.Game().Game().PlayerLevels);
+        box.Log->Integers = {7};
+        Trigger(*w, "FixedDepth1");
+        QCOMPARE(flow.Game().Game().Levels[1].Type, engine::LevelType::FixedDepth);
+        QCOMPARE(flow.Game().Game().Levels[1].Depth, uint8_t{7});
+        // Engine options: a number asked for, a check toggled; the captions show the values.
+        box.Log->Integers = {3};
+        Trigger(*w, "MultiPonderVariantions1");
+        QCOMPARE(flow.Session().Options.Value(engine::OptMultiPV), 3);
+        QCOMPARE(w->Action("MultiPonderVariantions1")->text(),
+                 QString("Multi Ponder Variantions (3)..."));
+        const bool futility = flow.Session().Options.Value(engine::OptFutilityPruning) != 0;
+        Trigger(*w, "FutilityPruning1");
+        QCOMPARE(flow.Session().Options.Value(engine::OptFutilityPruning) != 0, !futility);
+        QCOMPARE(w->Action("FutilityPruning1")->isChecked(), !futility);
+        // The hash table follows its switch.
+        QVERIFY(!flow.Session().Table.Enabled());
+        Trigger(*w, "HashTable1");
+        QVERIFY(flow.Session().Table.Enabled());
+        // The speed mark measures the current position.
+        Trigger(*w, "CalculateSpeedMark1");
+        QVERIFY(box.Log->Messages.last().contains(" move generations / sec\n"));
+        QVERIFY(box.Log->Messages.last().contains(" do-back move / sec"));
+    }
+
     void theFlagFallsOnTheFastTimer() {
         Sandbox box;
         auto w = box.Start();
@@ -532,6 +585,14 @@ class MainWindowTest : public QObject {
         QVERIFY(board->isChecked() && w->Tools().IsVisible(app::ToolId::Board));
         Trigger(*w, "Standard1");
         QVERIFY(clock->isChecked() && w->Tools().IsVisible(app::ToolId::Clock));
+        // Default Layout: the clock in the top right quarter, the board under the main window.
+        Trigger(*w, "DefaultLayout1");
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget* clockFrame = w->Tools().Frame(app::ToolId::Clock);
+        QCOMPARE(clockFrame->pos(), QPoint(area.right() + 1 - area.width() / 4, area.top()));
+        QCOMPARE(clockFrame->width(), area.width() / 4);
+        QCOMPARE(clockFrame->height(), area.height() / 6);
+        QCOMPARE(w->Tools().Frame(app::ToolId::Board)->width(), w->frameGeometry().width());
         // Closing a window by its frame unchecks its item.
         w->Tools().Frame(app::ToolId::Board)->close();
         QVERIFY(!board->isChecked());
