@@ -939,14 +939,14 @@ void TfMain::SetPlayers(int tag) {
     MenusChanged();
     for (int slot : {18, 19, 20, 21, 22})
         flow_->Slots().RequestRefresh(slot);
-    // A Program to move starts thinking (or the running engine goes on in that mode).
+    // A Program to move starts thinking; a side the engine was thinking for that a person
+    // takes over stops the search without a move.
     if (flow_->EngineMode() == 0) {
         flow_->TurnDecision();
-    } else if (flow_->EngineRunning()) {
+    } else if (flow_->EngineMode() == 2) {
         const int side = g.CurrentPosition.SideToMove == 1 ? 1 : 0;
-        if (g.PlayerType[static_cast<size_t>(side)] != game::PlayerProgram &&
-            flow_->EngineMode() == 2) {
-            flow_->StopAnalysis();
+        if (g.PlayerType[static_cast<size_t>(side)] != game::PlayerProgram) {
+            flow_->RequestStop(engine::SearchAbort);
         }
     }
 }

@@ -106,7 +106,9 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
     }
     if (commandLine.ShowHelp) ShowParametersHelp();
 
-    ApplyPriorities();
+    // A process started at normal priority keeps what it was started with (a person may have
+    // lowered it on purpose).
+    if (priorityProcess_ != 1) ApplyPriorities();
     // The table: NoHash keeps it off for this run, the menu keeps its saved state.
     flow_->Session().Options = settings_.Engine.Options;
     flow_->Session().ApplyOptions();
@@ -192,7 +194,6 @@ void TfMain::CollectSettings() {
     TurnFlow& f = *flow_;
     settings_.Engine.Options = f.Session().Options;
     settings_.Engine.ResignScore = f.ResignScore;
-    settings_.Engine.HashPositions = settings_.Engine.HashPositions;
     settings_.Engine.PriorityProcess = static_cast<uint8_t>(priorityProcess_);
     settings_.Engine.PriorityMainThread = static_cast<uint8_t>(priorityMainThread_);
     settings_.Engine.PriorityEngineThread = static_cast<uint8_t>(priorityEngineThread_);
