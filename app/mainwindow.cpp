@@ -21,6 +21,7 @@
 
 #include "app/commandline.h"
 #include "app/logo.h"
+#include "rules/notation.h"
 #include "support/paths.h"
 
 namespace tvx::app {
@@ -126,6 +127,8 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
                                                       locale.toString(768));
         }
     }
+    // Until the analysis window exists, the status bar says what the engine found.
+    flow_->Slots().SetHandler(15, [this] { ShowSearchSummary(); });
     setAcceptDrops(true);
     timerFast_.setInterval(20);
     connect(&timerFast_, &QTimer::timeout, this, [this] { flow_->TimerFast(); });
@@ -282,6 +285,25 @@ void TfMain::ShowLogo(bool visible) {
     }
     if (!logo_) logo_ = new TfLogo(this);
     static_cast<TfLogo*>(logo_.data())->ShowFor(2500);
+}
+
+void TfMain::ShowSearchSummary() {
+    const engine::LineList& lines = flow_->Lines();
+    if (!flow_->EngineRunning() || lines.Count() <= 1 || !flow_->HasGame()) return;
+    const engine::LineRecord& line = lines[lines.Count() - 1];
+    const game::CandidateList& candidates = flow_->Game().Candidates();
+    std::string text = flow_->EngineMode() == 2 ? "Thinking: depth " : "Analysis: depth ";
+    text += std::to_string(line.Depth) + ", " +
+            engine::ScoreText(line.Score, false, engine::ScoreMode::Display, line.Bound);
+    if (line.Length > 0 && line.Moves[0] < candidates.Count()) {
+        // The root move in the game's notation (the rules object is only read).
+        const uint8_t* move = candidates.Record(line.Moves[0]);
+        rules::NotationSettings notation;
+        notation.Style = settings_.Moves.Notation;
+        notation.Short = false;  // the long form needs no other move of the position
+        text += ", " + rules::MoveToText(flow_->Rules(), move, true, notation);
+    }
+    ShowStatus(text);
 }
 
 // ---- Window events ----

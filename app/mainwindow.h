@@ -170,6 +170,8 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     void OpenHelpFile(const std::filesystem::path& file);
     void About();
     void ShowLogo(bool visible);
+    // The engine's latest line in one status-bar line (depth, score, move).
+    void ShowSearchSummary();
     // Asks for a time in milliseconds; none when cancelled.
     std::optional<int64_t> AskMilliseconds(const QString& caption, int64_t value, int64_t max);
     // The level the level commands edit: 2 common, 0 player 1, 1 player 2.

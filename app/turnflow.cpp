@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 
 #include "engine/levels.h"
@@ -79,17 +80,20 @@ void TurnFlow::PlayMove(uint16_t move, bool byEngine) {
         const uint8_t* record = candidates.Record(candidates.ToGenerator[move]);
         sound = SoundEvent::Move;
         switch (g.Kind) {
-            case rules::GameKind::Draughts:
-                if (reinterpret_cast<const rules::DraughtsMove*>(record)->Jumps() > 0)
-                    sound = SoundEvent::Capture;
+            case rules::GameKind::Draughts: {
+                rules::DraughtsMove m;
+                std::memcpy(&m, record, sizeof m);
+                if (m.Jumps() > 0) sound = SoundEvent::Capture;
                 break;
+            }
             case rules::GameKind::Chess:
             case rules::GameKind::Shogi:
             case rules::GameKind::Jungle: {
-                const auto* m = reinterpret_cast<const rules::PieceMove*>(record);
-                if (m->Special == rules::SpecialCastle0 || m->Special == rules::SpecialCastleMaxX) {
+                rules::PieceMove m;
+                std::memcpy(&m, record, sizeof m);
+                if (m.Special == rules::SpecialCastle0 || m.Special == rules::SpecialCastleMaxX) {
                     sound = SoundEvent::Castle;
-                } else if (m->Victim != 0 || m->Special == rules::SpecialEnPassant) {
+                } else if (m.Victim != 0 || m.Special == rules::SpecialEnPassant) {
                     sound = SoundEvent::Capture;
                 }
                 break;
