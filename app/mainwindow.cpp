@@ -182,6 +182,8 @@ void TfMain::ApplySettings() {
     priorityMainThread_ = settings_.Engine.PriorityMainThread;
     priorityEngineThread_ = settings_.Engine.PriorityEngineThread;
     tools_->FreeWindows = settings_.View.FreeWindows;
+    // Without free windows the tool windows live inside a maximised main window.
+    if (!tools_->FreeWindows) setWindowState(windowState() | Qt::WindowMaximized);
     RebuildReopenMenu();
 }
 

@@ -2,6 +2,7 @@
 // offscreen platform, with the dialogs answered by a script.
 #include <QAction>
 #include <QClipboard>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -563,6 +564,22 @@ class MainWindowTest : public QObject {
         QCOMPARE(w->Documents().Reopen.size(), size_t{1});
         w->Documents().Open(w->Documents().Reopen.front());
         QCOMPARE(game::MainLineLength(w->Flow().Game().Game(), true), 1);
+    }
+
+    void withoutFreeWindowsToolWindowsDockInTheMainWindow() {
+        Sandbox box;
+        box.Write("tavlix.ini", "[View]\r\nFreeWindows=0\r\n");
+        auto w = box.Start();
+        w->Tools().Register(app::ToolId::Clock, [] { return new QWidget; });
+        w->show();
+        QVERIFY(!w->Action("FreeWindows1")->isChecked());
+        QVERIFY(w->windowState() & Qt::WindowMaximized);
+        QWidget* frame = w->Tools().Frame(app::ToolId::Clock);
+        QVERIFY(qobject_cast<QDockWidget*>(frame) != nullptr);
+        QCOMPARE(frame->parentWidget(), w.get());
+        QVERIFY(frame->isVisible());
+        Trigger(*w, "Clock1");
+        QVERIFY(!frame->isVisible());
     }
 
     void viewSetsFollowTheWindows() {
