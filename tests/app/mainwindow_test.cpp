@@ -307,10 +307,13 @@ class MainWindowTest : public QObject {
         Trigger(*w, "ImportPositionFromClipboard1");
         QCOMPARE(w->Flow().Game().Candidates().Count(), 3);
         QStringList statuses;
+        connect(w->statusBar(), &QStatusBar::messageChanged, w.get(), [&](const QString& text) {
+            if (text.startsWith("Remain moves")) statuses << text;
+        });
         for (int press = 0; press < 4; ++press) {
             After(w.get(), 200, [&] { QTest::keyClick(w.get(), Qt::Key_Escape); });
+            w->statusBar()->clearMessage();
             Trigger(*w, "AnalyseNextNoMove1");
-            statuses << w->statusBar()->currentMessage();
             QTRY_VERIFY(!w->Flow().EngineRunning());
         }
         QCOMPARE(statuses, (QStringList{"Remain moves: 3,2/3", "Remain moves: 2,1/3",
