@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/newgamedialog.h"
+
 namespace tvx::app {
 
 QString QtFileFilter(const QString& filter) {
@@ -90,6 +92,13 @@ std::optional<QString> QtDialogs::AskSaveFile(const QString& caption, const QStr
         QFileDialog::getSaveFileName(parent_, caption, suggestion, QtFileFilter(filter));
     if (file.isEmpty()) return std::nullopt;
     return file;
+}
+
+std::optional<std::pair<rules::GameKind, rules::TGameOpt>> QtDialogs::AskNewGame(
+    game::NewGameSettings& settings) {
+    TfNew dialog(settings, parent_);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return std::make_pair(dialog.Kind(), dialog.Options());
 }
 
 }  // namespace tvx::app

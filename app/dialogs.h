@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <utility>
+
+#include "game/settings.h"
 
 class QWidget;
 
@@ -29,6 +32,10 @@ class Dialogs {
     virtual std::optional<QString> AskOpenFile(const QString& caption, const QString& filter) = 0;
     virtual std::optional<QString> AskSaveFile(const QString& caption, const QString& filter,
                                                const QString& suggestion) = 0;
+    // The "New Game" dialog over the new-game settings (written back on OK): the kind and
+    // rules of the game to make, none when cancelled.
+    virtual std::optional<std::pair<rules::GameKind, rules::TGameOpt>> AskNewGame(
+        game::NewGameSettings& settings) = 0;
 };
 
 // The dialogs shown to a person.
@@ -44,6 +51,8 @@ class QtDialogs final : public Dialogs {
     std::optional<QString> AskOpenFile(const QString& caption, const QString& filter) override;
     std::optional<QString> AskSaveFile(const QString& caption, const QString& filter,
                                        const QString& suggestion) override;
+    std::optional<std::pair<rules::GameKind, rules::TGameOpt>> AskNewGame(
+        game::NewGameSettings& settings) override;
 
   private:
     QWidget* parent_;

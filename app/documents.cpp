@@ -44,7 +44,7 @@ void DocumentManager::Activate(int index) {
 void DocumentManager::AddUntitled() {
     StoreCurrent();
     Document document;
-    document.Untitled = "Untitled" + std::to_string(++untitledCount_);
+    document.Untitled = "Untitled" + std::to_string(++untitledCount_) + ".pgn";
     documents_.push_back(std::move(document));
     Activate(Count() - 1);
 }

@@ -169,8 +169,9 @@ void TfMain::BuildGameMenu() {
             });
         }));
     m->addSeparator();
-    // The new-game dialog and the games list come with their windows.
-    Later(m, "&New Game", "NewGame1");
+    needDocument_.push_back(Item(m, "&New Game", "NewGame1", "",
+                                 [this] { flow_->WhenIdle([this] { NewGameInFile(); }); }));
+    // The games list window comes with the record's windows.
     Later(m, "&Delete Game", "DeleteGame1");
     needDocument_.push_back(Item(m, "Move Game &Up", "MoveGameUp1", "", [this] { MoveGame(-1); }));
     needDocument_.push_back(
@@ -618,21 +619,22 @@ void TfMain::BuildEngineMenu() {
 
 void TfMain::BuildBoardMenu() {
     QMenu* m = AddMenu(nullptr, "&Board", "Board1");
+    boardMenu_ = m;
     auto board = [this](bool* setting, std::string_view on = {}, std::string_view off = {}) {
         return [this, setting, on, off](bool checked) {
             *setting = checked;
             flow_->Game().OneClickMove = settings_.Board.OneClickMove;
             if (!on.empty()) ShowStatus(checked ? on : off);
-            flow_->Slots().RequestRefresh(ReportSlots::Board);
+            BoardsChanged();
         };
     };
     Item(m, "Rotate 180\u00B0", "Rotate1801", "Ctrl+R", [this] {
         settings_.Board.Rotated = static_cast<uint8_t>((settings_.Board.Rotated + 2) % 4);
-        flow_->Slots().RequestRefresh(ReportSlots::Board);
+        BoardsChanged();
     });
     Item(m, "Rotate 90\u00B0 Clockwise", "Rotate90Clockwise1", "Ctrl+Shift+R", [this] {
         settings_.Board.Rotated = static_cast<uint8_t>((settings_.Board.Rotated + 1) % 4);
-        flow_->Slots().RequestRefresh(ReportSlots::Board);
+        BoardsChanged();
     });
     m->addSeparator();
     Toggle(m, "View Captured Pieces", "CapturedPieces1", settings_.Board.CapturedPieces,
@@ -667,12 +669,14 @@ void TfMain::BuildBoardMenu() {
         if (ms) settings_.Board.SlideTime = static_cast<int32_t>(*ms);
     });
     m->addSeparator();
-    // The board window, its design and graphics come with the board.
+    // The design window comes with the record's windows.
     Later(m, "Design...", "Design1");
-    Later(m, "Player 1 Visible...", "Player1Visible1");
-    Later(m, "Player 2 Visible...", "Player2Visible1");
-    Later(m, "Copy Graphics Content", "CopyGraphicsContent1");
-    Later(m, "Save Graphics Content As...", "SaveGraphicsContentAs1");
+    Item(m, "Player 1 Visible...", "Player1Visible1", "", [this] { AskVisibility(0); });
+    Item(m, "Player 2 Visible...", "Player2Visible1", "", [this] { AskVisibility(1); });
+    needDocument_.push_back(
+        Item(m, "Copy Graphics Content", "CopyGraphicsContent1", "", [this] { CopyGraphics(); }));
+    needDocument_.push_back(Item(m, "Save Graphics Content As...", "SaveGraphicsContentAs1", "",
+                                 [this] { SaveGraphics(); }));
     m->addSeparator();
     Later(m, "Sounds...", "Sounds1");
 }
@@ -905,9 +909,30 @@ void TfMain::RebuildWindowMenu() {
 // ---- File and Game commands ----
 
 void TfMain::NewDocument() {
-    // A new chess game, until the new-game dialog lets the person choose.
-    documents_->New(rules::GameKind::Chess, rules::Preset(rules::GameKind::Chess, 0), LocalNow(),
-                    ini_.get());
+    // The game of the document shown so far lends its levels and players.
+    std::optional<NewGameTemplate> from;
+    if (flow_->HasGame()) from = NewGameTemplate::Of(flow_->Game().Game());
+    const auto choice = ask_->AskNewGame(settings_.NewGame);
+    if (!choice) return;
+    documents_->New(choice->first, choice->second, LocalNow(), ini_.get());
+    if (from) from->ApplyTo(flow_->Game().Game());
+    flow_->RefreshAll();
+    flow_->PlayGameSound(SoundEvent::NewGame);
+    flow_->TurnDecision();
+}
+
+void TfMain::NewGameInFile() {
+    if (!flow_->HasGame()) return;
+    const NewGameTemplate from = NewGameTemplate::Of(flow_->Game().Game());
+    const auto choice = ask_->AskNewGame(settings_.NewGame);
+    if (!choice) return;
+    game::CurrentGame& game = flow_->Game();
+    game.NewGameRecord(choice->first, choice->second);
+    game.StartNewGame(nullptr, ini_.get(), LocalNow());
+    from.ApplyTo(game.Game());
+    DocumentModified();
+    flow_->RefreshAll();
+    flow_->PlayGameSound(SoundEvent::NewGame);
     flow_->TurnDecision();
 }
 

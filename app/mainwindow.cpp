@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -13,12 +14,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
 #include <chrono>
 
+#include "app/boardwindow.h"
 #include "app/commandline.h"
 #include "app/logo.h"
 #include "rules/notation.h"
@@ -127,6 +130,24 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
                                                       locale.toString(768));
         }
     }
+    // The boards: made on first use, redrawn through their refresh slots, sliding pieces on
+    // the fast timer.
+    tools_->Register(ToolId::Board, [this] { return MakeBoard(false); });
+    tools_->Register(ToolId::AnalysisBoard, [this] { return MakeBoard(true); });
+    flow_->Slots().SetHandler(ReportSlots::Board, [this] {
+        if (board_) board_->update();
+    });
+    flow_->Slots().SetHandler(ReportSlots::AnalysisBoard, [this] {
+        if (analysisBoard_) analysisBoard_->update();
+    });
+    flow_->MoveStarts = [this](const std::vector<uint8_t>& move) {
+        if (board_ && settings_.Board.SlidePieces && board_->isVisible())
+            board_->StartSlide(move, flow_->Now(), settings_.Board.SlideTime);
+    };
+    flow_->TimerStep = [this] {
+        if (board_) board_->TimerStep(flow_->Now());
+        if (analysisBoard_) analysisBoard_->TimerStep(flow_->Now());
+    };
     // Until the analysis window exists, the status bar says what the engine found.
     flow_->Slots().SetHandler(15, [this] { ShowSearchSummary(); });
     setAcceptDrops(true);
@@ -280,6 +301,104 @@ void TfMain::OpenFiles(const std::vector<std::filesystem::path>& files) {
     }
 }
 
+// ---- Boards ----
+
+BoardLook TfMain::CurrentLook() const {
+    BoardLook look;
+    look.Board = settings_.Board;
+    look.Design = settings_.Design;
+    look.Pieces = settings_.Pieces;
+    look.Notation = settings_.Moves.Notation;
+    return look;
+}
+
+QWidget* TfMain::MakeBoard(bool analysis) {
+    BoardContext context;
+    context.Flow = flow_.get();
+    context.Look = [this] { return CurrentLook(); };
+    context.Pieces = [this](int code, int size) { return PiecePicture(code, size); };
+    context.PopupMenu = boardMenu_;
+    context.OtherKeys = [this](QKeyEvent* event) { keyPressEvent(event); };
+    context.SetFixedDepth = [this](int depth) {
+        if (!flow_->HasGame()) return true;
+        engine::Level& level = EditedLevel();
+        if (level.Type == engine::LevelType::FixedDepth && level.Depth == depth) return false;
+        level.Type = engine::LevelType::FixedDepth;
+        level.Depth = static_cast<uint8_t>(std::max(1, depth));
+        LevelsChanged();
+        return true;
+    };
+    auto* board = new TfBoard(std::move(context), analysis);
+    (analysis ? analysisBoard_ : board_) = board;
+    connect(board, &TfBoard::CaptionChanged, this, [board](const QString& caption) {
+        if (QWidget* frame = board->window(); frame != nullptr && frame != board) {
+            frame->setWindowTitle(caption);
+        }
+    });
+    return board;
+}
+
+void TfMain::BoardsChanged() {
+    if (board_) board_->Invalidate();
+    if (analysisBoard_) analysisBoard_->Invalidate();
+}
+
+QImage TfMain::PiecePicture(int code, int sizePx) {
+    // Discs in the players' colours with the piece's letter.
+    if (!flow_->HasGame() || code == 0) return {};
+    const rules::GameKind kind = flow_->Rules().Kind();
+    const int side = code > 0 ? 0 : 1;
+    const auto& colours = settings_.Pieces.PieceColors;
+    QImage image(sizePx, sizePx, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal outline = std::max(1.0, sizePx / 24.0);
+    p.setPen(QPen(ColourOf(colours[static_cast<size_t>(2 + side)]), outline));
+    p.setBrush(ColourOf(colours[static_cast<size_t>(side)]));
+    p.drawEllipse(QRectF(outline, outline, sizePx - 2 * outline, sizePx - 2 * outline));
+    QFont font("Liberation Serif");
+    font.setPixelSize(std::max(4, sizePx / 2));
+    p.setFont(font);
+    p.drawText(QRect(0, 0, sizePx, sizePx), Qt::AlignCenter,
+               QString::fromStdString(std::string(rules::PieceLetter(kind, std::abs(code)))));
+    return image;
+}
+
+void TfMain::CopyGraphics() {
+    if (!flow_->HasGame()) return;
+    const auto arrow = BoardRenderer::ArrowOf(flow_->Rules().Kind(), flow_->Game().LastMove());
+    const QImage picture = BoardRenderer::Picture(
+        flow_->Rules().Geo, flow_->Game().Game().CurrentPosition, CurrentLook(),
+        [this](int code, int size) { return PiecePicture(code, size); }, arrow.first, arrow.second);
+    QGuiApplication::clipboard()->setImage(picture);
+}
+
+void TfMain::SaveGraphics() {
+    if (!flow_->HasGame()) return;
+    const auto file = ask_->AskSaveFile(
+        "Save Graphics Content As",
+        "PNG picture (*.png)|*.png|JPEG picture (*.jpg)|*.jpg;*.jpeg|BMP picture (*.bmp)|*.bmp|GIF "
+        "picture (*.gif)|*.gif",
+        "Board.png");
+    if (!file) return;
+    const auto arrow = BoardRenderer::ArrowOf(flow_->Rules().Kind(), flow_->Game().LastMove());
+    const QImage picture = BoardRenderer::Picture(
+        flow_->Rules().Geo, flow_->Game().Game().CurrentPosition, CurrentLook(),
+        [this](int code, int size) { return PiecePicture(code, size); }, arrow.first, arrow.second);
+    QString problem;
+    if (!SavePicture(picture, *file, &problem)) ShowError(problem.toStdString());
+}
+
+void TfMain::AskVisibility(int side) {
+    int32_t& level = side == 0 ? settings_.Board.Visibled0 : settings_.Board.Visibled1;
+    const auto value = ask_->AskInteger(side == 0 ? "Player 1 Visible" : "Player 2 Visible",
+                                        "Visibility (0 hidden, 16 opaque)", level, 0, 16);
+    if (!value) return;
+    level = static_cast<int32_t>(*value);
+    flow_->Slots().RequestRefresh(ReportSlots::Board);
+}
+
 void TfMain::ShowLogo(bool visible) {
     if (!visible) {
         if (logo_) logo_->hide();
@@ -353,6 +472,8 @@ void TfMain::closeEvent(QCloseEvent* event) {
 }
 
 void TfMain::keyPressEvent(QKeyEvent* event) {
+    // The board's keys work from the main window too.
+    if (board_ && board_->HandleKey(event)) return;
     if (event->key() == Qt::Key_Escape) {
         // Esc stops a replay or the analysis (the "Stop Analysis" item); idle, it only beeps.
         if (flow_->EngineMode() != 0) {

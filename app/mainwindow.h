@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/boardrender.h"
+#include "app/boardwindow.h"
 #include "app/dialogs.h"
 #include "app/documents.h"
 #include "app/sounds.h"
@@ -51,6 +53,9 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     ToolWindows& Tools() { return *tools_; }
     GameSounds& Sounds() { return sounds_; }
     const game::Settings& CurrentSettings() const { return settings_; }
+    // The board windows (null until shown once).
+    TfBoard* Board() const { return board_; }
+    TfBoard* AnalysisBoard() const { return analysisBoard_; }
     support::TDIniFile& Ini() { return *ini_; }
     QAction* Action(const QString& name) const { return actions_.value(name, nullptr); }
     // The messages shown during the run ("Messages...").
@@ -135,6 +140,22 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
 
     // ---- Commands ----
     void NewDocument();
+    // "New Game": a game of the chosen kind added to the current file.
+    void NewGameInFile();
+    // What a new game takes over from the game it is made after.
+    struct NewGameTemplate {
+        std::array<engine::Level, 3> Levels;
+        bool PlayerLevels = false;
+        std::array<uint8_t, 2> PlayerType{};
+        static NewGameTemplate Of(const game::TGame& game) {
+            return {game.Levels, game.PlayerLevels, game.PlayerType};
+        }
+        void ApplyTo(game::TGame& game) const {
+            game.Levels = Levels;
+            game.PlayerLevels = PlayerLevels;
+            game.PlayerType = PlayerType;
+        }
+    };
     void OpenDocument();
     void SaveDocumentAs(bool copy);
     void RebuildReopenMenu();
@@ -172,6 +193,17 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     void ShowLogo(bool visible);
     // The engine's latest line in one status-bar line (depth, score, move).
     void ShowSearchSummary();
+
+    // ---- Boards ----
+    QWidget* MakeBoard(bool analysis);
+    // The look of the boards from the settings.
+    BoardLook CurrentLook() const;
+    // The boards' cached pictures are out of date (rotation, design, options).
+    void BoardsChanged();
+    QImage PiecePicture(int code, int sizePx);
+    void CopyGraphics();
+    void SaveGraphics();
+    void AskVisibility(int side);
     // Asks for a time in milliseconds; none when cancelled.
     std::optional<int64_t> AskMilliseconds(const QString& caption, int64_t value, int64_t max);
     // The level the level commands edit: 2 common, 0 player 1, 1 player 2.
@@ -202,6 +234,9 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     // Items that need an open document, items that change the game (not while replaying).
     std::vector<QAction*> needDocument_;
     QPointer<QWidget> logo_;
+    QPointer<TfBoard> board_;
+    QPointer<TfBoard> analysisBoard_;
+    QMenu* boardMenu_ = nullptr;
     QStringList messages_;
     QString lastFind_;
     bool noHash_ = false;

@@ -51,6 +51,8 @@ TurnFlow::TurnFlow(TurnFlowUi& ui, GameSounds& sounds, std::filesystem::path pro
     session_.Searcher.EngineMode = 0;
     session_.Searcher.Clock.Reset();
     game_.Book = &session_.Book;
+    // A move completed on the board is played like any other.
+    game_.PlaySelected = [this](uint16_t move) { PlayMove(move, false); };
 }
 
 TurnFlow::~TurnFlow() = default;
@@ -103,6 +105,11 @@ void TurnFlow::PlayMove(uint16_t move, bool byEngine) {
         }
     }
     if (sound >= 0) PlayGameSound(sound);
+    // 3. The board slides the piece.
+    if (move != game::NullMove && MoveStarts) {
+        const uint8_t* record = candidates.Record(candidates.ToGenerator[move]);
+        MoveStarts(std::vector<uint8_t>(record, record + candidates.MoveSize));
+    }
 
     // 4-7. Record the move with its time and the engine's line; the game code refreshes the
     // position, classifies the opening and ends a finished game.
@@ -534,6 +541,7 @@ void TurnFlow::TimerFast() {
     if (running_) ++ticksDuringSearch_;
     slots_.Flush();
     if (clock_.State() != game::ClockState::Stopped) clock_.ClockTick();
+    if (TimerStep) TimerStep();
     if (Engine().EngineMode == 3 && Now() >= nextReplay_) {
         const int before = game_.CurrentPly();
         game_.ShowPly(before + 1);

@@ -93,6 +93,13 @@ class TurnFlow final : public engine::EngineHost, public game::GameHost, public 
     // Meant for analysing on the opponent's time; nothing sets it yet (see FinishEngineMove).
     bool Pondering = false;
 
+    // ---- Hooks of the board windows ----
+
+    // A move is about to be played (its record): the board may slide the piece.
+    std::function<void(const std::vector<uint8_t>& move)> MoveStarts;
+    // The fast timer's step for the boards' slides.
+    std::function<void()> TimerStep;
+
     // ---- State ----
 
     uint8_t EngineMode() const { return session_.Searcher.EngineMode; }

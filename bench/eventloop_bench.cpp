@@ -33,6 +33,12 @@ class PrintedDialogs final : public tvx::app::Dialogs {
     std::optional<QString> AskSaveFile(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }
+    // The first run's new game: chess.
+    std::optional<std::pair<tvx::rules::GameKind, tvx::rules::TGameOpt>> AskNewGame(
+        tvx::game::NewGameSettings&) override {
+        return std::make_pair(tvx::rules::GameKind::Chess,
+                              tvx::rules::Preset(tvx::rules::GameKind::Chess, 0));
+    }
 };
 
 }  // namespace

@@ -437,7 +437,12 @@ bool CurrentGame::SelectBySquare(int square, bool play) {
     if (complete) {
         if (play) {
             const int chosen = first_;
-            PlayMove(static_cast<uint16_t>(chosen), false);
+            ResetSelection();
+            if (PlaySelected) {
+                PlaySelected(static_cast<uint16_t>(chosen));
+            } else {
+                PlayMove(static_cast<uint16_t>(chosen), false);
+            }
             first_ = chosen;  // what SelectedMove reports
         }
         return true;
@@ -445,6 +450,72 @@ bool CurrentGame::SelectBySquare(int square, bool play) {
     // 6.
     if (play) host_.BoardMarksChanged();
     return false;
+}
+
+void CurrentGame::SelectionMarks(std::vector<uint8_t>& squares,
+                                 std::array<uint8_t, rules::MaxPieceCode + 1>& hand) const {
+    squares.assign(rules::BoardCells, MarkNone);
+    hand.fill(MarkNone);
+    const rules::GameKind kind = rules_.Kind();
+    const bool draughts = kind == rules::GameKind::Draughts;
+    const bool stones = IsStoneKind(kind);
+    const int count = candidates_.Count();
+    auto record = [this](int k) {
+        return candidates_.Record(candidates_.ToGenerator[static_cast<size_t>(k)]);
+    };
+    auto set = [&squares](int square, uint8_t mark) {
+        if (square >= 0 && square < rules::BoardCells) squares[static_cast<size_t>(square)] = mark;
+    };
+    auto handOf = [&hand](int piece) -> uint8_t& {
+        return hand[static_cast<size_t>(std::clamp(std::abs(piece), 0, rules::MaxPieceCode))];
+    };
+    // Destinations first: an origin of another move stays clickable.
+    for (int k = 0; k < count; ++k) {
+        const uint8_t* m = record(k);
+        if (stones) {
+            rules::StoneMove s;
+            std::memcpy(&s, m, sizeof s);
+            set(s.Square(), MarkOrigin);
+        } else if (draughts) {
+            const rules::DraughtsMove d = DraughtsMoveOf(m);
+            set(d.Path[static_cast<size_t>(d.PathLength)], MarkTarget);
+        } else {
+            set(PieceMoveOf(m).To, MarkTarget);
+        }
+    }
+    if (stones) return;
+    for (int k = 0; k < count; ++k) {
+        const uint8_t* m = record(k);
+        if (draughts) {
+            set(DraughtsMoveOf(m).Path[0], MarkOrigin);
+        } else {
+            const rules::PieceMove p = PieceMoveOf(m);
+            if (p.Special == rules::SpecialDrop) {
+                handOf(p.Piece) = MarkOrigin;
+            } else {
+                set(p.From, MarkOrigin);
+            }
+        }
+    }
+    if (step_ == 0 || first_ < 0 || last_ >= count || first_ > last_) return;
+    for (int k = first_; k <= last_; ++k) {
+        const uint8_t* m = record(k);
+        if (draughts) {
+            const rules::DraughtsMove d = DraughtsMoveOf(m);
+            for (int i = 0; i < step_ && i <= d.PathLength; i += 2)
+                set(d.Path[static_cast<size_t>(i)], MarkSelected);
+            if (step_ <= d.PathLength + 1)
+                set(d.Path[static_cast<size_t>(std::min<int>(step_, d.PathLength))], MarkNext);
+        } else {
+            const rules::PieceMove p = PieceMoveOf(m);
+            if (p.Special == rules::SpecialDrop) {
+                handOf(p.Piece) = MarkSelected;
+            } else {
+                set(p.From, MarkSelected);
+            }
+            if (step_ == 1) set(p.To, MarkNext);
+        }
+    }
 }
 
 // ---- Marks and edits ----

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -140,6 +141,21 @@ class CurrentGame {
     int SelectedMove() const { return first_; }
     // The candidates the selection still allows (display indexes when playing).
     std::pair<int, int> SelectionRange() const { return {first_, last_}; }
+    // How far the selection has come: 0 nothing selected.
+    int SelectionStep() const { return step_; }
+    // Plays the move a board selection completed; unset, the move is played here with PlayMove.
+    // The program's turn flow takes it, so that the move gets its sound, clock and answer.
+    std::function<void(uint16_t move)> PlaySelected;
+
+    // The board's marks for the current position and selection, by square number: 0 none,
+    // 1 the origin of a legal move (for stone games: the square of a legal move), 2 the origin
+    // of the selected moves (and the squares a draughts capture already passed), 3 the
+    // destination of a legal move, 4 the next square of the selected moves. hand[t]: the same
+    // for the drops of piece type t from the hand of the side to move.
+    static constexpr int MarkNone = 0, MarkOrigin = 1, MarkSelected = 2, MarkTarget = 3,
+                         MarkNext = 4;
+    void SelectionMarks(std::vector<uint8_t>& squares,
+                        std::array<uint8_t, rules::MaxPieceCode + 1>& hand) const;
 
     // ---- Marks and edits ----
 

@@ -29,6 +29,9 @@ class ScriptedDialogs final : public Dialogs {
         std::deque<int64_t> Integers;
         std::deque<QString> Texts;
         std::deque<QString> Files;
+        // New Game: the kind and preset chosen (none queued: standard chess); a negative kind
+        // cancels.
+        std::deque<std::pair<int, int>> NewGames;
     };
     explicit ScriptedDialogs(std::shared_ptr<Log> log) : log_(std::move(log)) {}
 
@@ -58,6 +61,20 @@ class ScriptedDialogs final : public Dialogs {
     }
     std::optional<QString> AskSaveFile(const QString&, const QString&, const QString&) override {
         return Next(log_->Files);
+    }
+
+    std::optional<std::pair<rules::GameKind, rules::TGameOpt>> AskNewGame(
+        game::NewGameSettings& settings) override {
+        std::pair<int, int> choice{static_cast<int>(rules::GameKind::Chess), 0};
+        if (!log_->NewGames.empty()) {
+            choice = log_->NewGames.front();
+            log_->NewGames.pop_front();
+        }
+        if (choice.first < 0) return std::nullopt;
+        const rules::GameKind kind = rules::GameKind(choice.first);
+        settings.GameType = kind;
+        settings.Options[static_cast<size_t>(kind)] = rules::Preset(kind, choice.second);
+        return std::make_pair(kind, settings.Options[static_cast<size_t>(kind)]);
     }
 
   private:

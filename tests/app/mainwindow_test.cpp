@@ -268,7 +268,7 @@ class MainWindowTest : public QObject {
         QVERIFY(!w->Flow().EngineRunning());
         // The close happens once the search has returned; the changed game asks to be saved.
         QTRY_VERIFY(!w->isVisible());
-        QVERIFY(box.Log->Questions.contains("Save changes to Untitled1?"));
+        QVERIFY(box.Log->Questions.contains("Save changes to Untitled1.pgn?"));
         QVERIFY(box.SettingsText().contains("[Statistics]"));
     }
 
