@@ -277,7 +277,9 @@ QImage BoardRenderer::Background(const BoardLayout& layout, const rules::Geometr
             const bool light = (x + y) % 2 == 1;
             const bool draughtsLight = geo.Kind == rules::GameKind::Draughts && light;
             if (!draughtsLight && !Playable(geo, position, x, y)) {
-                p.fillRect(cell, Qt::black);
+                // The Jungle's river is water; other cells off the board are black.
+                p.fillRect(cell, geo.Kind == rules::GameKind::Jungle ? QColor(0x3F, 0x7F, 0xBF)
+                                                                     : QColor(Qt::black));
                 continue;
             }
             const game::FillStyle& fill = fills[light ? FillLightSquare : FillDarkSquare];

@@ -19,6 +19,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
 #include <chrono>
 
 #include "app/boardwindow.h"
@@ -339,30 +340,28 @@ QWidget* TfMain::MakeBoard(bool analysis) {
 }
 
 void TfMain::BoardsChanged() {
+    piecesStale_ = true;
     if (board_) board_->Invalidate();
     if (analysisBoard_) analysisBoard_->Invalidate();
 }
 
 QImage TfMain::PiecePicture(int code, int sizePx) {
-    // Discs in the players' colours with the piece's letter.
     if (!flow_->HasGame() || code == 0) return {};
     const rules::GameKind kind = flow_->Rules().Kind();
-    const int side = code > 0 ? 0 : 1;
-    const auto& colours = settings_.Pieces.PieceColors;
-    QImage image(sizePx, sizePx, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal outline = std::max(1.0, sizePx / 24.0);
-    p.setPen(QPen(ColourOf(colours[static_cast<size_t>(2 + side)]), outline));
-    p.setBrush(ColourOf(colours[static_cast<size_t>(side)]));
-    p.drawEllipse(QRectF(outline, outline, sizePx - 2 * outline, sizePx - 2 * outline));
-    QFont font("Liberation Serif");
-    font.setPixelSize(std::max(4, sizePx / 2));
-    p.setFont(font);
-    p.drawText(QRect(0, 0, sizePx, sizePx), Qt::AlignCenter,
-               QString::fromStdString(std::string(rules::PieceLetter(kind, std::abs(code)))));
-    return image;
+    if (piecesStale_ || kind != piecesKind_) {
+        std::filesystem::path file = settings_.Pieces.PieceFiles[static_cast<size_t>(kind)];
+        if (file.empty()) {
+            std::string stored = game::PieceSetSettings::DefaultPieceFile(kind);
+            std::replace(stored.begin(), stored.end(), '\\', '/');
+            file = programDir_ / stored;
+        }
+        // Draughts without the longest-jump rule shows the players in each other's colours.
+        const bool swap = kind == rules::GameKind::Draughts && !flow_->Rules().Opt().LongestJump;
+        pieces_.Load(kind, file, settings_.Pieces.PieceColors, settings_.Pieces.PieceRounded, swap);
+        piecesKind_ = kind;
+        piecesStale_ = false;
+    }
+    return pieces_.Scaled(code, sizePx);
 }
 
 void TfMain::CopyGraphics() {
@@ -572,6 +571,7 @@ void TfMain::SaveCurrentDocument() {
 }
 
 void TfMain::GameChanged() {
+    BoardsChanged();
     UpdateTitle();
     MenusChanged();
 }

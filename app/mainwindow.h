@@ -14,6 +14,7 @@
 #include "app/boardwindow.h"
 #include "app/dialogs.h"
 #include "app/documents.h"
+#include "app/pieceimages.h"
 #include "app/sounds.h"
 #include "app/toolwindows.h"
 #include "app/turnflow.h"
@@ -237,6 +238,10 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     QPointer<TfBoard> board_;
     QPointer<TfBoard> analysisBoard_;
     QMenu* boardMenu_ = nullptr;
+    // The piece pictures of the kind shown, loaded again when the kind or the design changes.
+    PieceImages pieces_;
+    rules::GameKind piecesKind_ = rules::GameKind::None;
+    bool piecesStale_ = true;
     QStringList messages_;
     QString lastFind_;
     bool noHash_ = false;

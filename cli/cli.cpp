@@ -44,6 +44,10 @@ constexpr const char* Usage =
     "          --kind NAME      the game kind the text is read as (default Chess); the\n"
     "                           other game options of setup are accepted too\n"
     "          prints a \"message: \" line per problem found, then \"fen: \" and the text\n"
+    "  diagram [game options] [--fen TEXT] --out FILE [--size N] [--rotate R] [--coordinates]\n"
+    "          draws the position as the board window does into FILE (.png, .jpg, .bmp, .gif);\n"
+    "          --size sets the longer side in pixels (default 800 wide or 600 high),\n"
+    "          --rotate turns the board by R quarter turns clockwise\n"
     "  help    this text\n";
 
 }  // namespace
@@ -64,6 +68,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (command == "uci") return UciCommand(options, out);
         if (command == "pgn") return PgnCommand(options, out);
         if (command == "convert") return ConvertCommand(options, out);
+        if (command == "diagram") return DiagramCommand(options, out);
         if (command == "help" || command == "--help" || command == "-h") {
             out << Usage;
             return ExitOk;

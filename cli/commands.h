@@ -20,6 +20,8 @@ int AnalyseCommand(OptionReader& options, std::ostream& out);
 int PgnCommand(OptionReader& options, std::ostream& out);
 // tavlix-cli convert: opens any supported game file and saves it by the output's extension.
 int ConvertCommand(OptionReader& options, std::ostream& out);
+// tavlix-cli diagram: a picture of a position, drawn as the board window draws it.
+int DiagramCommand(OptionReader& options, std::ostream& out);
 // tavlix-cli uci: the chess engine protocol on standard input and output.
 int UciCommand(OptionReader& options, std::ostream& out);
 

@@ -168,5 +168,26 @@ TEST(CliGameFiles, PgnPrintsMessagesAndWritesBackAndConvertChangesTheFormat) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(CliDiagram, DrawsThePositionInTheFormatOfTheFile) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("tvx-cli-diagram-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const CliRun shogi = RunWith({"diagram", "--kind", "Shogi", "--out", (dir / "s.png").string(),
+                                  "--size", "300", "--coordinates"});
+    ASSERT_EQ(shogi.code, ExitOk) << shogi.err << shogi.out;
+    EXPECT_TRUE(shogi.Has("x300\n")) << shogi.out;  // a square board: 300 high
+    EXPECT_GT(std::filesystem::file_size(dir / "s.png"), 1000u);
+    const CliRun gif =
+        RunWith({"diagram", "--fen", Kiwipete, "--rotate", "1", "--out", (dir / "k.gif").string()});
+    ASSERT_EQ(gif.code, ExitOk) << gif.err;
+    std::ifstream in(dir / "k.gif", std::ios::binary);
+    std::string magic(4, '\0');
+    in.read(magic.data(), 4);
+    EXPECT_EQ(magic, "GIF8");
+    EXPECT_EQ(RunWith({"diagram", "--out", (dir / "x.tiff").string()}).code, ExitFailure);
+    EXPECT_EQ(RunWith({"diagram", "--kind", "Chess"}).code, ExitUsage);
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace tvx::cli
