@@ -52,6 +52,7 @@ const rules::Position* TfBoard::ShownPosition() {
     // The analysis board: the position at the end of the selected line of the engine.
     const engine::LineList& lines = flow.Lines();
     lineArrow_ = {-1, -1};
+    lineMove_.clear();
     const rules::Rules& shared = flow.Rules();
     rules::Rules& r = *lineRules_;
     if (r.Kind() != shared.Kind() || r.Opt() != shared.Opt())
@@ -144,6 +145,11 @@ void TfBoard::paintEvent(QPaintEvent*) {
     } else {
         scene.LastFrom = lineArrow_.first;
         scene.LastTo = lineArrow_.second;
+        // A new line slides its last move in, quicker than the main board.
+        if (lineMove_ != shownLineMove_) {
+            shownLineMove_ = lineMove_;
+            if (!lineMove_.empty()) StartSlide(lineMove_, flow.Now(), 150);
+        }
     }
     if (slide_.Active) {
         scene.SlideSquare = slide_.Square;

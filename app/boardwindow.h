@@ -103,6 +103,8 @@ class TfBoard final : public QWidget {
     std::unique_ptr<rules::Rules> lineRules_;
     rules::Position linePosition_;
     std::pair<int, int> lineArrow_{-1, -1};
+    // The last move of the line shown, and of the line shown before: a new one slides.
+    std::vector<uint8_t> lineMove_, shownLineMove_;
 };
 
 }  // namespace tvx::app

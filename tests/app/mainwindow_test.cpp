@@ -112,6 +112,28 @@ class MainWindowTest : public QObject {
         QVERIFY(panel->actions().contains(w->Action("FirstMove1")));
     }
 
+    void fileNewAsksForTheGame() {
+        Sandbox box;
+        auto w = box.Start();
+        w->show();  // the first run: standard chess
+        box.Log->NewGames = {{static_cast<int>(rules::GameKind::Shogi), 0}};
+        Trigger(*w, "New1");
+        QCOMPARE(w->Documents().Count(), 2);
+        QCOMPARE(w->windowTitle(), QString("TVX - Shogi"));
+        QCOMPARE(w->Documents().Current().Name(), std::string("Untitled2.pgn"));
+        // Game, New Game adds a game of the chosen kind to the same file; Cancel adds none.
+        box.Log->NewGames = {{static_cast<int>(rules::GameKind::Jungle), 0}, {-1, 0}};
+        Trigger(*w, "NewGame1");
+        Trigger(*w, "NewGame1");
+        QCOMPARE(w->Flow().Game().Games.Count(), 2);
+        QCOMPARE(w->windowTitle(), QString("TVX - Jungle"));
+        QVERIFY(w->Documents().Current().Modified);
+        // The dialog's choice is remembered in the settings.
+        box.Log->Answers = {1};  // not saving the changed file
+        QVERIFY(w->close());
+        QVERIFY(box.SettingsText().contains("[New]\r\nGameType=5"));
+    }
+
     void openAndNavigate() {
         Sandbox box;
         const auto file = box.Write("ruy.pgn", Ruy);
