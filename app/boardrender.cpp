@@ -256,7 +256,9 @@ QImage BoardRenderer::Background(const BoardLayout& layout, const rules::Geometr
                                  const rules::Position& position, const BoardLook& look,
                                  qreal dpr) {
     const int E = layout.Cell;
-    const QSize size(E * (layout.Columns + 1), E * (layout.Rows + 1));
+    // The board with its margins, and the hands beside it on the same background.
+    const QSize size(std::max(E * (layout.Columns + 1), layout.Width),
+                     std::max(E * (layout.Rows + 1), layout.Height));
     QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     image.fill(Qt::transparent);
