@@ -73,6 +73,23 @@ class BoardTest : public QObject {
         QVERIFY(w->Tools().Frame(app::ToolId::Board)->windowTitle().startsWith("Board ("));
     }
 
+    void aPlayedPieceSlidesOnTheFastTimer() {
+        Sandbox box;
+        auto w = Start(box, rules::GameKind::Chess, 0);
+        QVERIFY(w->Action("SlidePieces1")->isChecked());
+        ClickCell(*w, 4, 1);
+        ClickCell(*w, 4, 3);
+        QCOMPARE(w->Flow().Game().CurrentPly(), 1);
+        QVERIFY(w->Board()->Sliding());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Board()->Sliding(), 3000);
+        // Jumping pieces: no slide.
+        w->Action("SlidePieces1")->trigger();
+        ClickCell(*w, 4, 6);
+        ClickCell(*w, 4, 4);
+        QCOMPARE(w->Flow().Game().CurrentPly(), 2);
+        QVERIFY(!w->Board()->Sliding());
+    }
+
     void aKnightWithOneMoveAndOneClickMove() {
         Sandbox box;
         const char* position = "k7/8/8/8/8/8/P1P5/NK6 w - - 0 1";
