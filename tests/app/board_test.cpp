@@ -73,6 +73,33 @@ class BoardTest : public QObject {
         QVERIFY(w->Tools().Frame(app::ToolId::Board)->windowTitle().startsWith("Board ("));
     }
 
+    void theEngineAnswersAMoveMadeOnTheBoard() {
+        Sandbox box;
+        auto w = Start(box, rules::GameKind::Chess, 0);
+        box.Log->Integers = {2};
+        w->Action("FixedDepth1")->trigger();
+        w->Action("ExternalProgram1")->trigger();  // the engine plays the second player
+        ClickCell(*w, 4, 1);
+        ClickCell(*w, 4, 3);
+        // The engine's answer came within the click: White is to move again.
+        QCOMPARE(w->Flow().Game().CurrentPly(), 2);
+        QCOMPARE(w->Flow().Game().Game().CurrentPosition.SideToMove, 0);
+        QCOMPARE(w->Flow().EngineMode(), uint8_t{0});
+        // While the engine thinks for its move, the board takes none; handing the side back to
+        // a person stops the search without a move.
+        w->Action("Infinite1")->trigger();
+        bool refused = false;
+        QTimer::singleShot(200, w.get(), [&] {
+            ClickCell(*w, 3, 1);  // d2
+            refused = w->Flow().EngineRunning() && w->Flow().Game().SelectionStep() == 0;
+            w->Action("ExternalExtern1")->trigger();
+        });
+        w->Action("ProgramProgram1")->trigger();
+        QVERIFY(refused);
+        QCOMPARE(w->Flow().Game().CurrentPly(), 2);
+        QVERIFY(!w->Flow().EngineRunning());
+    }
+
     void aPlayedPieceSlidesOnTheFastTimer() {
         Sandbox box;
         auto w = Start(box, rules::GameKind::Chess, 0);
