@@ -350,11 +350,7 @@ QImage TfMain::PiecePicture(int code, int sizePx) {
     const rules::GameKind kind = flow_->Rules().Kind();
     if (piecesStale_ || kind != piecesKind_) {
         std::filesystem::path file = settings_.Pieces.PieceFiles[static_cast<size_t>(kind)];
-        if (file.empty()) {
-            std::string stored = game::PieceSetSettings::DefaultPieceFile(kind);
-            std::replace(stored.begin(), stored.end(), '\\', '/');
-            file = programDir_ / stored;
-        }
+        if (file.empty()) file = DefaultPieceFile(programDir_, kind);
         // Draughts without the longest-jump rule shows the players in each other's colours.
         const bool swap = kind == rules::GameKind::Draughts && !flow_->Rules().Opt().LongestJump;
         pieces_.Load(kind, file, settings_.Pieces.PieceColors, settings_.Pieces.PieceRounded, swap);

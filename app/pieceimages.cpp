@@ -10,7 +10,17 @@
 #include <deque>
 #include <string>
 
+#include "game/settings.h"
+
 namespace tvx::app {
+
+std::filesystem::path DefaultPieceFile(const std::filesystem::path& programDir,
+                                       rules::GameKind kind) {
+    // The settings store the path with "\\" separators.
+    std::string stored = game::PieceSetSettings::DefaultPieceFile(kind);
+    std::replace(stored.begin(), stored.end(), '\\', '/');
+    return programDir / stored;
+}
 
 namespace {
 

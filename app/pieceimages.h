@@ -15,6 +15,10 @@ namespace tvx::app {
 // player's outline, in the order of the settings keys PieceColor0..3.
 using PieceColours = std::array<uint32_t, 4>;
 
+// The default piece file of a kind in a program folder ("Graphics/Chess/Ftoz.png").
+std::filesystem::path DefaultPieceFile(const std::filesystem::path& programDir,
+                                       rules::GameKind kind);
+
 // The colour of a colour number; the high byte (a system-colour flag) is ignored.
 QColor ColourFromNumber(uint32_t number);
 

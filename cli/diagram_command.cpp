@@ -41,9 +41,7 @@ int DiagramCommand(OptionReader& options, std::ostream& out) {
     look.Board.Coordinates = coordinates.value_or(false);
     look.Board.CapturedPieces = false;
     const std::filesystem::path programDir = support::ProgramDirectory();
-    std::string stored = game::PieceSetSettings::DefaultPieceFile(r->Kind());
-    std::replace(stored.begin(), stored.end(), '\\', '/');
-    const std::filesystem::path pieceFile = programDir / stored;
+    const std::filesystem::path pieceFile = app::DefaultPieceFile(programDir, r->Kind());
     app::PieceImages pieces;
     const rules::TGameOpt& opt = r->Opt();
     pieces.Load(r->Kind(), pieceFile, look.Pieces.PieceColors, look.Pieces.PieceRounded,

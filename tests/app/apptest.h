@@ -15,6 +15,7 @@
 
 #include "app/dialogs.h"
 #include "app/mainwindow.h"
+#include "rules/positiontext.h"
 
 namespace tvx::app::test {
 
@@ -86,6 +87,12 @@ class ScriptedDialogs final : public Dialogs {
     }
     std::shared_ptr<Log> log_;
 };
+
+// The position text of the game shown.
+inline QString PositionText(TfMain& w) {
+    return QString::fromStdString(
+        rules::PositionToText(w.Flow().Rules(), w.Flow().Game().Game().CurrentPosition));
+}
 
 // A program folder with its settings file, shared by the starts of one test.
 struct Sandbox {

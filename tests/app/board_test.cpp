@@ -10,14 +10,10 @@
 #include "tests/app/apptest.h"
 
 using namespace tvx;
+using tvx::app::test::PositionText;
 using tvx::app::test::Sandbox;
 
 namespace {
-
-QString PositionText(app::TfMain& w) {
-    return QString::fromStdString(
-        rules::PositionToText(w.Flow().Rules(), w.Flow().Game().Game().CurrentPosition));
-}
 
 // A shown main window with its board, on a game of a kind and preset, optionally from a
 // position text.

@@ -20,14 +20,10 @@
 #include "tests/app/apptest.h"
 
 using namespace tvx;
+using tvx::app::test::PositionText;
 using tvx::app::test::Sandbox;
 
 namespace {
-
-QString PositionText(app::TfMain& w) {
-    return QString::fromStdString(
-        rules::PositionToText(w.Flow().Rules(), w.Flow().Game().Game().CurrentPosition));
-}
 
 void Trigger(app::TfMain& w, const char* name) {
     QAction* action = w.Action(name);

@@ -106,8 +106,8 @@ class RenderTest : public QObject {
         app::BoardLook look = PlainLook(0);
         look.Board.Visibled0 = 0;   // the first player's pieces hidden
         look.Board.Visibled1 = 16;  // the second's opaque
-        const QImage picture = app::BoardRenderer::Picture(r->Geo, r->Start, look, PlainPiece, -1,
-                                                           -1, 600);
+        const QImage picture =
+            app::BoardRenderer::Picture(r->Geo, r->Start, look, PlainPiece, -1, -1, 600);
         const app::BoardLayout layout =
             app::BoardLayout::Compute(QSize(1 << 20, 600), r->Geo, 0, false, 80);
         const int a1 = r->Start.Board[static_cast<size_t>(r->Geo.SquareAt(0, 0))];
@@ -116,8 +116,8 @@ class RenderTest : public QObject {
         QCOMPARE(picture.pixelColor(layout.CellRect(0, 7).center()).rgb(), CodeColour(a8).rgb());
         // Half visible: a blend of the piece and the square.
         look.Board.Visibled0 = 8;
-        const QImage half = app::BoardRenderer::Picture(r->Geo, r->Start, look, PlainPiece, -1,
-                                                        -1, 600);
+        const QImage half =
+            app::BoardRenderer::Picture(r->Geo, r->Start, look, PlainPiece, -1, -1, 600);
         const QColor blended = half.pixelColor(layout.CellRect(0, 0).center());
         QVERIFY(blended.rgb() != CodeColour(a1).rgb());
         QVERIFY(blended.rgb() != picture.pixelColor(layout.CellRect(0, 0).center()).rgb());
