@@ -610,7 +610,7 @@ void TurnFlow::ShowMessage(std::string_view text) {
 void TurnFlow::ReportLine(int moveNumber, int score, int bound) {
     lines_.AddLine(*rules_, &session_.Table,
                    engine::RootLineSource(Engine(), moveNumber, score, bound));
-    for (int slot : {0, 1, 15})
+    for (int slot : {0, 1, ReportSlots::AnalysisBoard, 15})
         slots_.RequestRefresh(slot);
 }
 
