@@ -18,6 +18,7 @@
 
 #include "app/commandline.h"
 #include "app/mainwindow.h"
+#include "app/qtext.h"
 #include "app/speedmark.h"
 #include "engine/levels.h"
 #include "engine/options.h"
@@ -29,10 +30,6 @@
 namespace tvx::app {
 
 namespace {
-
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The component name of an item: its caption's letters and digits and a trailing "1".
 QString NameOf(const QString& caption) {

@@ -25,24 +25,14 @@
 #include "app/boardwindow.h"
 #include "app/commandline.h"
 #include "app/logo.h"
+#include "app/qtext.h"
+#include "app/speedmark.h"
 #include "rules/notation.h"
 #include "support/paths.h"
 
 namespace tvx::app {
 
-namespace {
-
-uint64_t WallMs() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
-}
-
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 const QString TfMain::OpenFilter =
     "Any game(s) (*.pgn,*.pdn,*.fen,*.epd,*.dat)|*.pgn;*.pdn;*.fen;*.epd;*.dat|Portable Game "
@@ -497,12 +487,12 @@ void TfMain::dropEvent(QDropEvent* event) {
 // ---- TurnFlowUi ----
 
 void TfMain::ProcessEvents() {
-    const uint64_t now = WallMs();
+    const uint64_t now = SteadyMilliseconds();
     if (lastPump_ != 0 && flow_->Searching()) {
         longestPumpGap_ = std::max(longestPumpGap_, now - lastPump_);
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    lastPump_ = WallMs();
+    lastPump_ = SteadyMilliseconds();
 }
 
 void TfMain::ShowStatus(std::string_view text) {

@@ -1,4 +1,5 @@
 #include "app/newgamedialog.h"
+#include "app/qtext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,10 +45,6 @@ constexpr std::array<SwitchInfo, 9> SwitchInfos = {{
     {"Fast King", "FastKing"},
     {"Fall Down", "Fall"},
 }};
-
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // List index of a value in a list of consecutive numbers starting at first; -1 when the list
 // does not hold it.

@@ -5,19 +5,13 @@
 #include <cstring>
 #include <ctime>
 
+#include "app/speedmark.h"
 #include "engine/levels.h"
 #include "game/tables.h"
 
 namespace tvx::app {
 
 namespace {
-
-uint64_t SteadyMs() {
-    static const auto start = std::chrono::steady_clock::now();
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now() - start)
-                                     .count());
-}
 
 // Leaf reasons that say the line ends in a draw the engine cannot avoid or win.
 bool DrawishReason(uint8_t reason) {
@@ -42,7 +36,7 @@ TurnFlow::TurnFlow(TurnFlowUi& ui, GameSounds& sounds, std::filesystem::path pro
                    std::function<uint64_t()> tickMs)
     : ui_(ui),
       sounds_(sounds),
-      tickMs_(tickMs ? std::move(tickMs) : std::function<uint64_t()>(SteadyMs)),
+      tickMs_(tickMs ? std::move(tickMs) : std::function<uint64_t()>(SteadyMilliseconds)),
       rules_(std::make_unique<rules::Rules>()),
       session_(*rules_, *this, std::move(programDir)),
       game_(*rules_, *this),
@@ -77,9 +71,10 @@ void TurnFlow::PlayMove(uint16_t move, bool byEngine) {
     if (move != game::NullMove && move >= candidates.Count()) return;
 
     // 2. The move's sound.
+    const uint8_t* record =
+        move == game::NullMove ? nullptr : candidates.Record(candidates.ToGenerator[move]);
     int sound = -1;
-    if (move != game::NullMove) {
-        const uint8_t* record = candidates.Record(candidates.ToGenerator[move]);
+    if (record != nullptr) {
         sound = SoundEvent::Move;
         switch (g.Kind) {
             case rules::GameKind::Draughts: {
@@ -106,8 +101,7 @@ void TurnFlow::PlayMove(uint16_t move, bool byEngine) {
     }
     if (sound >= 0) PlayGameSound(sound);
     // 3. The board slides the piece.
-    if (move != game::NullMove && MoveStarts) {
-        const uint8_t* record = candidates.Record(candidates.ToGenerator[move]);
+    if (record != nullptr && MoveStarts) {
         MoveStarts(std::vector<uint8_t>(record, record + candidates.MoveSize));
     }
 
