@@ -244,8 +244,9 @@ int LineList::RebuildFromTable(rules::Rules& rules, const TranspositionTable& ta
             break;
         rules.SwitchSide();
         rules.GenerateMoves();
-        // A slot shared with another position may name a move this list does not have.
-        if (e.Move >= rules.MoveCount()) break;
+        // A slot shared with another position may name a move this list does not have, or
+        // one that is not legal here: the line ends before it.
+        if (e.Move >= rules.MoveCount() || !rules.IsLegalMove(rules.MoveAt(e.Move))) break;
         line.Moves[length++] = e.Move;
         if (length == LineMoves) break;
         rules.MakeMove(rules.MoveAt(e.Move));

@@ -37,7 +37,9 @@ Engine::Engine(rules::Rules& rules, TranspositionTable& table, EngineHost& host)
 }
 
 bool Engine::SideToMoveInCheck(int p) const {
-    return info_[p].InCheck[rules_.Current.SideToMove] != 0;
+    // Inside node p the flag names the side to move after the node's moves: the side to move
+    // at p is the other one.
+    return info_[p].InCheck[rules_.Current.SideToMove ^ 1] != 0;
 }
 
 void Engine::PollMessages() {
@@ -79,6 +81,28 @@ void Engine::SetLeafValue(int score, uint8_t reason, int endPly) {
     ++LeafCounts[reason];
 }
 
+void Engine::SetNodeWithoutLegalMove(int p) {
+    // As the parent would have classified the node: a Depth leaf at the static value, a mate or
+    // a stalemate (a draw in the kinds that have illegal moves: Chess and Shogi).
+    const bool suicide = rules_.Opt().Suicide;
+    int score;
+    LeafRecord leaf{static_cast<uint8_t>(p - 1), LeafDepth};
+    if (Stack.MinPriority[p] > 0) {
+        score = suicide ? -Stack.StaticValue[p] : Stack.StaticValue[p];
+    } else if (SideToMoveInCheck(p)) {
+        const int lost = -32767 + Half(p);
+        score = suicide ? -lost : lost;
+        leaf.Reason = LeafCheckmate;
+    } else {
+        const bool forRootSide = (((p - 1) % 2) == 0) == !suicide;
+        score = forRootSide ? Options.DrawScore : -Options.DrawScore;
+        leaf.Reason = LeafStalemate;
+    }
+    Stack.Alpha[p] = Wrap16(score);
+    Stack.Leaf[p] = leaf;
+    ++LeafCounts[leaf.Reason];
+}
+
 void Engine::SetDrawValue(uint8_t reason, int endPly) {
     // The option is the value of a draw for the side to move at the root (odd plies).
     const int p = Stack.CurrentPly;
@@ -105,6 +129,7 @@ void Engine::GenerateChild(int p) {
 }
 
 bool Engine::ClassifyChild(int p, bool nullMove) {
+    illegalChild_ = false;
     using rules::GameKind;
     rules::Rules& r = rules_;
     const GameKind kind = r.Kind();
@@ -160,6 +185,7 @@ bool Engine::ClassifyChild(int p, bool nullMove) {
         // 5. A move that left the mover's own king attacked loses the king.
         if (chessLike && info.InCheck[mover]) {
             SetLeafValue(32767 - Half(p), LeafCheckmate, p - 1);
+            illegalChild_ = true;
             return true;
         }
         // 6. No moves.
@@ -338,6 +364,11 @@ void Engine::SearchNode() {
     if (r.Kind() == rules::GameKind::Explosion) explosionCopies_[p] = r.Current;
     bestMove_[p] = -1;
     bool cutoff = false;
+    // A move that leaves the own king attacked is refuted and never gives the node its value:
+    // the first move's right to set the value passes to the first legal move after it.
+    bool legalMove = false;
+    bool searchedMove = false;
+    bool firstSetsValue = false;
 
     // 5.
     PollMessages();
@@ -377,11 +408,15 @@ void Engine::SearchNode() {
                 break;
             }
             ++Nodes;
+            if (index == 0) firstSetsValue = true;
             Stack.Leaf[p + 1] = {};
             r.Current.SideToMove ^= 1;
             r.MakeMove(move);
             r.Current.SideToMove ^= 1;
             const bool decided = ClassifyChild(p, nullMove);
+            const bool illegal = decided && illegalChild_;
+            if (!nullMove) searchedMove = true;
+            if (!illegal && !nullMove) legalMove = true;
 
             // 7.4 and 7.5: search and back up.
             if (p == 1) {
@@ -403,7 +438,7 @@ void Engine::SearchNode() {
                         }
                     }
                 }
-                if (SearchResult == SearchRunning && Stack.Alpha[p + 1] != NoScore) {
+                if (SearchResult == SearchRunning && Stack.Alpha[p + 1] != NoScore && !illegal) {
                     const int s = -Stack.Alpha[p + 1];
                     if (s >= Stack.Beta[p]) {
                         Stack.Alpha[p] = Stack.Beta[p];
@@ -412,7 +447,7 @@ void Engine::SearchNode() {
                             Stack.Leaf[p] = {1, LeafBeta};
                         }
                         cutoff = true;
-                    } else if (!nullMove && (s > Stack.Alpha[p] || index == 0)) {
+                    } else if (!nullMove && (s > Stack.Alpha[p] || firstSetsValue)) {
                         bestMove_[p] = number;
                         // Keyed by the position after the move, which is still on the board.
                         table_.StoreHash(
@@ -426,6 +461,7 @@ void Engine::SearchNode() {
                         for (int i = p + 1; i <= end; ++i)
                             Stack.Pv[p][i - p] = Stack.Pv[p + 1][i - p - 1];
                     }
+                    if (!nullMove) firstSetsValue = false;
                 }
             }
             // 7.6 Undo.
@@ -433,6 +469,14 @@ void Engine::SearchNode() {
             if (SearchResult != SearchRunning || cutoff) break;
             // 7.7
             ++Stack.MoveIndex[p];
+        }
+        // Every move searched left the own king attacked: the node's value does not come from
+        // its moves. Beyond the horizon (only forcing moves searched) the quiet moves were not
+        // looked at, so the position is a leaf at its static value; with every move searched
+        // the side has no legal move: mated when in check, else stalemated.
+        if (p >= 2 && SearchResult == SearchRunning && !cutoff && searchedMove && !legalMove &&
+            Stack.MoveIndex[p] >= Stack.MoveCount[p]) {
+            SetNodeWithoutLegalMove(p);
         }
         // 8. The node's best move and value, under the key the position has inside the node
         //    (its side component toggled). The entry the parent stored for the move that led

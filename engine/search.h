@@ -246,6 +246,8 @@ class Engine {
     // when the child's value is set.
     bool ClassifyChild(int p, bool nullMove);
     void SetLeafValue(int score, uint8_t reason, int endPly);
+    // The value of node p when none of the moves it searched was legal.
+    void SetNodeWithoutLegalMove(int p);
     void SetDrawValue(uint8_t reason, int endPly);
     // Generates the moves of the position reached at ply p + 1 above the stack top.
     void GenerateChild(int p);
@@ -274,6 +276,7 @@ class Engine {
     std::array<int32_t, SearchStack::Size> bestMove_{};
     std::vector<rules::Position> explosionCopies_;  // Explosion has no unmake
     std::array<uint16_t, rules::MaxMoves> bookWeights_{};
+    bool illegalChild_ = false;  // the last child classified was an illegal move's
     uint64_t lastPoll_ = 0;   // the last pass through the event loop
     uint64_t lastCheck_ = 0;  // the last clock reading
     bool polled_ = false;

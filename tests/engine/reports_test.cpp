@@ -362,6 +362,22 @@ TEST_F(LineFromTable, AnUnusableSlotEndsTheLine) {
     }
 }
 
+TEST_F(LineFromTable, AMoveThatIsNotLegalEndsTheLine) {
+    // After 1.e4 f5 2.Qh5+ every Black move but g6 leaves the king attacked; an entry naming
+    // such a move (a slot shared with another position) must not reach the line.
+    const std::vector<uint16_t> line = StoreLine({"e4", "f5", "Qh5"});
+    const uint64_t key = NodeKey();
+    play->GenerateMoves();
+    int illegal = -1;
+    for (int i = 0; i < play->MoveCount() && illegal < 0; ++i) {
+        if (!play->IsLegalMove(play->MoveAt(i))) illegal = i;
+    }
+    ASSERT_GE(illegal, 0);
+    Store(key, illegal);
+    lines.AddLine(*engine, &table, Source(line[0]));
+    EXPECT_EQ(Moves(lines[1]), line);
+}
+
 TEST(LineFromPv, CopiesThePvUpToTheEndPlyAndFiftySixMoves) {
     auto r = std::make_unique<Rules>();
     r->SetupGame(GameKind::Chess, rules::Preset(GameKind::Chess, 0));

@@ -217,6 +217,15 @@ TEST(Search, FindsMatesWithTheirScores) {
 }
 
 TEST(Search, StalemateIsTheDrawValue) {
+    // After g6 Black's king and pinned bishop have only moves that leave the king attacked.
+    Fixture pinned("R5bk/8/5K2/6P1/8/8/8/8 w - - 0 1");
+    pinned.E->Options.DrawScore = 7;
+    const int pawn = pinned.Find("g6");
+    ASSERT_GE(pawn, 0);
+    pinned.E->SearchToDepth(2);
+    EXPECT_EQ(pinned.E->RootScore[pawn], 7);
+    EXPECT_EQ(pinned.E->RootLeaf[pawn].Reason, LeafStalemate);
+
     Fixture f("k7/2Q5/2K5/8/8/8/8/8 w - - 0 1");
     f.E->Options.DrawScore = 7;
     const int stalemate = f.Find("Qb6");
@@ -240,6 +249,53 @@ TEST(Search, IllegalMovesAreRefutedAndNeverChosen) {
     for (int i = 0; i < static_cast<int>(f.E->RootScore.size()); ++i) {
         EXPECT_LT(std::abs(f.E->RootScore[i]), MateClass) << f.Text(i);
     }
+}
+
+TEST(Search, NoMateWhileALegalMoveExists) {
+    // Beyond the horizon only forcing moves are searched. Where each of them leaves the own
+    // king attacked, the side still has quiet moves: no mate may come out of it, and the
+    // search goes on to the depth asked for.
+    struct Case {
+        const char* fen;
+        int depth;
+    };
+    for (const Case& c : {
+             // A tactical middle game position that once gave a false mate in one.
+             Case{"r1b2rk1/2q1b1pp/p2ppn2/1p6/3QP3/1BN1B3/PPP3PP/R4RK1 w - - 0 1", 3},
+             // The only capture is the pinned knight's.
+             Case{"4k3/4n3/8/3P4/8/8/8/4R1K1 w - - 0 1", 2},
+             Case{"4r1k1/8/8/8/3p4/8/4N3/4K3 b - - 0 1", 3},
+         }) {
+        Fixture f(c.fen);
+        const int best = f.E->SearchToDepth(c.depth);
+        ASSERT_GE(best, 0) << c.fen;
+        EXPECT_EQ(f.E->Info.Depth, c.depth) << c.fen;
+        for (const Reported& line : f.Host.Lines)
+            EXPECT_LT(std::abs(line.Score), MateClass) << c.fen << " " << f.Text(line.Move);
+        for (int i = 0; i < static_cast<int>(f.E->RootScore.size()); ++i)
+            EXPECT_LT(std::abs(f.E->RootScore[i]), MateClass) << c.fen << " " << f.Text(i);
+        // The move chosen is legal.
+        f.R->GenerateMoves();
+        f.R->LegalMoves(false);
+        ASSERT_LT(best, f.R->MoveCount()) << c.fen;
+        EXPECT_TRUE(f.R->IsLegalMove(f.R->MoveAt(best))) << c.fen;
+    }
+}
+
+TEST(Search, AMatedNodeStoresNoMove) {
+    // After Ra8+ Black's every move leaves the king attacked: the node has no best move, and
+    // the table holds none for the line to follow.
+    Fixture f("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+    const int check = f.Find("Ra8");
+    ASSERT_GE(check, 0);
+    f.E->SearchToDepth(2);
+    EXPECT_EQ(f.E->RootScore[check], 32766);
+    f.R->GenerateMoves();
+    f.R->LegalMoves(false);
+    f.R->MakeMove(f.R->MoveAt(check));  // the key the line rebuilding reads
+    const HashEntry e = f.Table.ReadSlot(f.R->Current.HashKey);
+    EXPECT_FALSE(e.Bound == HashEntry::Exact && e.Lock == f.R->Current.HashLock)
+        << "move " << e.Move;
 }
 
 TEST(Search, RepetitionsAreDraws) {
