@@ -281,7 +281,7 @@ void TfNew::ShowVisibility() {
     std::array<bool, SwitchCount> shown{};
     shown[SuicideSwitch] = true;
     shown[ReuseCapturedSwitch] = !stones;
-    shown[MustCaptureSwitch] = !stones;
+    shown[MustCaptureSwitch] = !stones && kind != GameKind::Jungle;  // Jungle never forces
     shown[PromoteSwitch] = draughts || chess || shogi;
     shown[IllegalSwitch] = chess || shogi;
     shown[LongestJumpSwitch] = draughts;

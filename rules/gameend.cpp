@@ -95,6 +95,7 @@ GameEndReport Rules::GameEnd(const Position& current, const Position& start, int
 
     // 2-7. Repetition, moves and material; a finished check ends the examination early.
     bool settled = false;
+    bool otherHasNothing = false;
     if (static_cast<int>(RepetitionCount()) >= InfoOf(kind).RepetitionLimit) {
         report.State = EndPositionRepetition;
         settled = true;
@@ -113,6 +114,8 @@ GameEndReport Rules::GameEnd(const Position& current, const Position& start, int
         const bool pieceGame = kind == GameKind::Draughts || kind == GameKind::Chess ||
                                kind == GameKind::Shogi || kind == GameKind::Jungle;
         if (pieceGame && otherSum == 0) {
+            // The side that is not to move has nothing left: it is the one the end is about.
+            otherHasNothing = true;
             report.State = EndNoPiece;
             report.MovesLeft = 0;
             settled = true;
@@ -149,7 +152,9 @@ GameEndReport Rules::GameEnd(const Position& current, const Position& start, int
         GameVerdict verdict;
         verdict.Decisive = IsDecisive(report.State, kind == GameKind::Gomoku,
                                       kind == GameKind::Draughts || kind == GameKind::Jungle);
-        verdict.SideToMoveWins = verdict.Decisive && Geo.Opt.Suicide;
+        // A decisive end goes against the side to move, or for it in Suicide games; the reverse
+        // when the side that has nothing left is the one not to move.
+        verdict.SideToMoveWins = verdict.Decisive && (Geo.Opt.Suicide != otherHasNothing);
         endGame(verdict);
     }
     return report;

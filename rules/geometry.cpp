@@ -60,6 +60,8 @@ int FitHeight(GameKind kind, int width, int height) {
 void DeriveGeometry(Geometry& g, GameKind kind, const TGameOpt& opt) {
     g.Kind = kind;
     g.Opt = opt;
+    // Jungle captures are never compulsory: the switch has no meaning there.
+    if (kind == GameKind::Jungle) g.Opt.MustCapture = false;
     // Sizes below 2 are raised to 2. Callers fit the size to the board array first; the clamp
     // to 23 and the fitting here only guard the array against a size that slipped through.
     g.Opt.SquareX = std::clamp<uint32_t>(g.Opt.SquareX, 2, 23);

@@ -419,32 +419,39 @@ TEST(DraughtsEvaluation, MaterialRatio) {
 // Game end.
 
 TEST(DraughtsGameEnd, ASideWithoutMovesOrPiecesLoses) {
+    // The side without moves or pieces loses, whether it is to move or not; in the Suicide
+    // preset it wins.
+    const Rows blocked = {".p......", "P.......", "........", "........",
+                          "........", "........", "........", "........"};
+    const Rows blackOnly = {".p......", "........", "........", "........",
+                            "........", "........", "........", "........"};
     struct Case {
         Rows Board;
+        int Slot, Side;
         uint8_t State;
+        const char* Result;
     };
     const Case cases[] = {
         // a7 is blocked by b8, which it cannot jump: the board ends behind it.
-        {{".p......", "P.......", "........", "........", "........", "........", "........",
-          "........"},
-         EndStalemate},
-        {{".p......", "........", "........", "........", "........", "........", "........",
-          "........"},
-         EndNoPiece},
+        {blocked, English, 0, EndStalemate, "0-1"},
+        {blackOnly, English, 0, EndNoPiece, "0-1"},
+        {blackOnly, English, 1, EndNoPiece, "0-1"},
+        {blackOnly, SuicideEnglish, 0, EndNoPiece, "1-0"},
+        {blackOnly, SuicideEnglish, 1, EndNoPiece, "1-0"},
     };
-    auto r = MakeRules(GameKind::Draughts, English);
     for (const Case& c : cases) {
-        SetBoard(*r, c.Board, 0);
+        auto r = MakeRules(GameKind::Draughts, c.Slot);
+        SetBoard(*r, c.Board, c.Side);
         r->ResetRepetitions(r->Current);
         std::optional<GameVerdict> verdict;
         const GameEndReport report =
             r->GameEnd(r->Current, r->Start, 0, [&verdict](const GameVerdict& v) { verdict = v; });
-        EXPECT_EQ(report.State, c.State) << GameEndName(report.State);
-        EXPECT_EQ(report.MovesLeft, 0);
-        ASSERT_TRUE(verdict.has_value());
-        EXPECT_TRUE(verdict->Decisive);
-        EXPECT_FALSE(verdict->SideToMoveWins);
-        EXPECT_EQ(ResultTexts[ResultAfterEnd(ResultNone, *verdict, 0)], "0-1");
+        const std::string label = std::to_string(c.Slot) + "/" + std::to_string(c.Side);
+        EXPECT_EQ(report.State, c.State) << label << " " << GameEndName(report.State);
+        EXPECT_EQ(report.MovesLeft, 0) << label;
+        ASSERT_TRUE(verdict.has_value()) << label;
+        EXPECT_TRUE(verdict->Decisive) << label;
+        EXPECT_EQ(ResultTexts[ResultAfterEnd(ResultNone, *verdict, c.Side)], c.Result) << label;
     }
 }
 

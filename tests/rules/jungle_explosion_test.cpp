@@ -269,6 +269,17 @@ TEST(Jungle, GameEnd) {
     EXPECT_EQ(noPiece.MovesLeft, 0);
     ASSERT_TRUE(noPieceVerdict.has_value());
     EXPECT_TRUE(noPieceVerdict->Decisive);
+    EXPECT_EQ(ResultTexts[ResultAfterEnd(ResultNone, *noPieceVerdict, 1)], "1-0");
+
+    // The same board with side 0 to move: the side that has nothing is not to move, and it
+    // still loses.
+    PlacePieces(*r, {{"d1", 3}, {"e1", 2}}, 0);
+    auto [otherNoPiece, otherVerdict] = End(*r);
+    EXPECT_EQ(GameEndName(otherNoPiece.State), "No Piece");
+    ASSERT_TRUE(otherVerdict.has_value());
+    EXPECT_TRUE(otherVerdict->Decisive);
+    EXPECT_TRUE(otherVerdict->SideToMoveWins);
+    EXPECT_EQ(ResultTexts[ResultAfterEnd(ResultNone, *otherVerdict, 0)], "1-0");
 
     // Side 0's rank-1 animal is boxed in by two animals it may not take: a decisive stalemate.
     PlacePieces(*r, {{"a1", 1}, {"a2", -8}, {"b1", -8}}, 0);
@@ -278,6 +289,15 @@ TEST(Jungle, GameEnd) {
     EXPECT_TRUE(stalemateVerdict->Decisive);
     EXPECT_FALSE(stalemateVerdict->SideToMoveWins);
     EXPECT_EQ(ResultTexts[ResultAfterEnd(ResultNone, *stalemateVerdict, 0)], "0-1");
+}
+
+TEST(Jungle, CapturesAreNeverCompulsory) {
+    // The switch would only be read by the search; Jungle's set-up keeps it off.
+    TGameOpt opt = Preset(GameKind::Jungle, 0);
+    opt.MustCapture = true;
+    auto r = MakeRules(GameKind::Jungle, opt);
+    EXPECT_FALSE(r->Opt().MustCapture);
+    EXPECT_EQ(r->Geo.MustCaptureLevel, 1);
 }
 
 TEST(Jungle, MoveAndPositionTextReadBack) {
