@@ -231,8 +231,7 @@ void NewGameDialogTest::VisibilityByKind_data() {
                            << QStringList{"Suicide", "ReuseCaptured", "MustCapture", "Promote",
                                           "Illegal"};
     QTest::newRow("Gomoku") << GameKind::Gomoku << QStringList{"Suicide", "Fall", "LineSize"};
-    QTest::newRow("Jungle") << GameKind::Jungle
-                            << QStringList{"Suicide", "ReuseCaptured", "MustCapture"};
+    QTest::newRow("Jungle") << GameKind::Jungle << QStringList{"Suicide", "ReuseCaptured"};
     QTest::newRow("Explosion") << GameKind::Explosion << QStringList{"Suicide"};
 }
 
