@@ -48,6 +48,17 @@ constexpr const char* Usage =
     "          draws the position as the board window does into FILE (.png, .jpg, .bmp, .gif);\n"
     "          --size sets the longer side in pixels (default 800 wide or 600 high),\n"
     "          --rotate turns the board by R quarter turns clockwise\n"
+    "  match   two engines play a series of games against each other\n"
+    "          [game options] --games N (default 2); --level TEXT (both engines, default\n"
+    "          \"depth 4\") or --level1 TEXT --level2 TEXT; --option1 NAME=VALUE and\n"
+    "          --option2 NAME=VALUE (engine options, repeatable); --openings FILE (.fen/.epd:\n"
+    "          positions of the chosen game, one per line; .pgn/.pdn: each game's start and\n"
+    "          main line under its own rules), each used for two games with the colours\n"
+    "          swapped; --out FILE (.pgn/.pdn: every game with evaluations and move times);\n"
+    "          --seed S; --max-plies N (default 1000: a longer game is recorded as \"*\")\n"
+    "          prints a line per game, then wins/draws/losses, the score and the Elo\n"
+    "          difference with its 95% margin; exit code 1 when an engine plays a move\n"
+    "          that is not legal\n"
     "  help    this text\n";
 
 }  // namespace
@@ -69,6 +80,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (command == "pgn") return PgnCommand(options, out);
         if (command == "convert") return ConvertCommand(options, out);
         if (command == "diagram") return DiagramCommand(options, out);
+        if (command == "match") return MatchCommand(options, out);
         if (command == "help" || command == "--help" || command == "-h") {
             out << Usage;
             return ExitOk;

@@ -22,6 +22,8 @@ int PgnCommand(OptionReader& options, std::ostream& out);
 int ConvertCommand(OptionReader& options, std::ostream& out);
 // tavlix-cli diagram: a picture of a position, drawn as the board window draws it.
 int DiagramCommand(OptionReader& options, std::ostream& out);
+// tavlix-cli match: two engines play a series of games; totals and the Elo difference.
+int MatchCommand(OptionReader& options, std::ostream& out);
 // tavlix-cli uci: the chess engine protocol on standard input and output.
 int UciCommand(OptionReader& options, std::ostream& out);
 

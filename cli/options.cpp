@@ -8,15 +8,21 @@ OptionReader::OptionReader(std::vector<std::string> words)
     : words_(std::move(words)), used_(words_.size(), false) {}
 
 std::optional<std::string> OptionReader::Text(const std::string& name) {
+    std::vector<std::string> values = Texts(name);
+    if (values.empty()) return std::nullopt;
+    return std::move(values.back());  // the last one given counts
+}
+
+std::vector<std::string> OptionReader::Texts(const std::string& name) {
     const std::string flag = "--" + name;
-    std::optional<std::string> value;
+    std::vector<std::string> values;
     for (size_t i = 0; i < words_.size(); ++i) {
         if (used_[i] || words_[i] != flag) continue;
         if (i + 1 >= words_.size()) throw UsageError(flag + " needs a value");
         used_[i] = used_[i + 1] = true;
-        value = words_[i + 1];
+        values.push_back(words_[i + 1]);
     }
-    return value;
+    return values;
 }
 
 std::optional<long> OptionReader::Integer(const std::string& name, long low, long high) {

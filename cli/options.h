@@ -21,6 +21,8 @@ class OptionReader {
     explicit OptionReader(std::vector<std::string> words);
 
     std::optional<std::string> Text(const std::string& name);
+    // Every value of an option that may be given several times, in order.
+    std::vector<std::string> Texts(const std::string& name);
     // An integer within [low, high]; anything else is a UsageError.
     std::optional<long> Integer(const std::string& name, long low, long high);
     // true for "--name", false for "--no-name", nothing when neither is given.

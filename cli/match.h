@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/levels.h"
+#include "rules/gamekind.h"
+
+namespace tvx::cli {
+
+// The Elo difference a match result stands for, from the first engine's side, and the
+// half-width of its 95% confidence interval. Finite is false when one side scored everything
+// (the difference is then unbounded) or no game counted.
+struct EloEstimate {
+    double Difference = 0;
+    double Margin = 0;
+    bool Finite = false;
+};
+EloEstimate EstimateElo(int wins, int draws, int losses);
+
+// What a match plays: the game, the number of games, each engine's level and options, where
+// the games start, where they are written and the seed of the engines' random choices.
+struct MatchSettings {
+    rules::GameKind Kind = rules::GameKind::Chess;
+    rules::TGameOpt Opt;
+    int Games = 2;
+    std::array<engine::Level, 2> Levels{};
+    // Engine options by name, as the engine protocol names them ("Hash", "NullMove Pruning").
+    std::array<std::vector<std::pair<std::string, std::string>>, 2> Options;
+    // A file of start positions (.fen, .epd: one position of the chosen game per line) or of
+    // games (.pgn, .pdn: each game's start position and main line, under its own rules); empty:
+    // the start position of the chosen game.
+    std::filesystem::path Openings;
+    std::filesystem::path Out;  // empty: the games are not written
+    uint32_t Seed = 1;
+    int MaxPlies = 1000;  // a game still running after this many plies is recorded as "*"
+    std::filesystem::path ProgramDir;  // where the engines find their opening book
+};
+
+// Called with every move an engine chose (engine 0 or 1, and the move record) before the
+// referee checks it: tests use it to hand the referee a move that is not legal.
+using MoveHook = std::function<void(int engine, std::vector<uint8_t>& record)>;
+
+// Plays the match: two engines, each with its own rules object, table and options, play the
+// games with alternating colours, each start position twice. Prints a line per game and the
+// totals. Returns ExitOk, or ExitFailure when an engine played a move that is not legal (the
+// match stops there), an openings file gives no position or the games cannot be written.
+// Options that the engine does not know are reported as usage errors before any game.
+int RunMatch(const MatchSettings& settings, std::ostream& out, const MoveHook& hook = {});
+
+}  // namespace tvx::cli

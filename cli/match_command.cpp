@@ -1,0 +1,484 @@
+// tavlix-cli match: two engines play a series of games against each other under a referee that
+// checks every move and ends every game by the rules of its kind.
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <iomanip>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "cli/cli.h"
+#include "cli/commands.h"
+#include "cli/match.h"
+#include "engine/reports.h"
+#include "engine/session.h"
+#include "game/currentgame.h"
+#include "game/gamefiles.h"
+#include "rules/gameend.h"
+#include "rules/notation.h"
+#include "rules/positiontext.h"
+#include "support/file.h"
+#include "support/paths.h"
+
+namespace tvx::cli {
+
+EloEstimate EstimateElo(int wins, int draws, int losses) {
+    EloEstimate e;
+    const int n = wins + draws + losses;
+    if (n == 0) return e;
+    const double score = (wins + 0.5 * draws) / n;
+    auto elo = [](double s) { return -400.0 * std::log10(1.0 / s - 1.0); };
+    if (score <= 0.0 || score >= 1.0) {
+        e.Difference = score <= 0.0 ? -INFINITY : INFINITY;
+        return e;
+    }
+    // The standard deviation of the mean score from the spread of the single results.
+    const double variance = (wins * (1.0 - score) * (1.0 - score) +
+                             draws * (0.5 - score) * (0.5 - score) + losses * score * score) /
+                            n;
+    const double deviation = std::sqrt(variance / n);
+    const double low = std::max(score - 1.96 * deviation, 1e-9);
+    const double high = std::min(score + 1.96 * deviation, 1.0 - 1e-9);
+    e.Difference = score == 0.5 ? 0.0 : elo(score);
+    e.Margin = (elo(high) - elo(low)) / 2.0;
+    e.Finite = true;
+    return e;
+}
+
+namespace {
+
+uint64_t NowMs() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Whether two records of the kind name the same move, whatever the bytes a generator leaves
+// for the search (priority, marks).
+bool SameMove(rules::GameKind kind, const uint8_t* a, const uint8_t* b) {
+    using rules::GameKind;
+    if (kind == GameKind::Draughts) {
+        rules::DraughtsMove x, y;
+        std::memcpy(&x, a, sizeof x);
+        std::memcpy(&y, b, sizeof y);
+        return x.PathLength == y.PathLength &&
+               std::equal(x.Path.begin(), x.Path.begin() + x.PathLength + 1, y.Path.begin());
+    }
+    if (kind == GameKind::Gomoku || kind == GameKind::Explosion) {
+        rules::StoneMove x, y;
+        std::memcpy(&x, a, sizeof x);
+        std::memcpy(&y, b, sizeof y);
+        return x.Square() == y.Square();
+    }
+    rules::PieceMove x, y;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
+    return x.From == y.From && x.To == y.To && x.Piece == y.Piece && x.Victim == y.Victim &&
+           x.Special == y.Special;
+}
+
+// Where a game starts: a kind and rules, a start position (none: the kind's own) and moves
+// already played from it (generator order, as game records store them).
+struct Opening {
+    rules::GameKind Kind = rules::GameKind::Chess;
+    rules::TGameOpt Opt;
+    std::optional<rules::Position> Start;
+    std::string Fen;
+    std::vector<uint16_t> Moves;
+};
+
+std::string UpperExtension(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return ext;
+}
+
+// A game host that prints the readers' messages instead of showing them.
+class PrintingGameHost : public game::GameHost {
+  public:
+    explicit PrintingGameHost(std::ostream& out) : out_(out) {}
+    void ShowMessage(std::string_view text) override { out_ << text << "\n"; }
+
+  private:
+    std::ostream& out_;
+};
+
+// The start positions of an openings file. Position files are read line by line as the chosen
+// game; game files bring their own kind and rules, and each game's main line is played.
+std::vector<Opening> ReadOpenings(const MatchSettings& s, std::ostream& out) {
+    std::vector<Opening> openings;
+    const std::string ext = UpperExtension(s.Openings);
+    if (ext == ".FEN" || ext == ".EPD") {
+        const std::optional<std::string> text = support::ReadWholeFile(s.Openings, {}, nullptr);
+        if (!text) {
+            out << "cannot read " << s.Openings.string() << "\n";
+            return openings;
+        }
+        rules::Rules r;
+        std::istringstream lines(*text);
+        std::string line;
+        int number = 0;
+        while (std::getline(lines, line)) {
+            ++number;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.find_first_not_of(" \t") == std::string::npos) continue;
+            Opening o{s.Kind, s.Opt, std::nullopt, {}, {}};
+            size_t pos = 0;
+            std::string problems;
+            const rules::Position p = rules::TextToPosition(r, s.Kind, o.Opt, line, pos, problems);
+            if (problems.empty()) problems = r.ConsistencyProblem(p);
+            if (!problems.empty()) {
+                out << s.Openings.string() << " line " << number << " skipped: "
+                    << problems.substr(0, problems.find('\n')) << "\n";
+                continue;
+            }
+            o.Opt = r.Opt();
+            o.Start = p;
+            o.Fen = line.substr(0, std::min(pos, line.size()));
+            openings.push_back(std::move(o));
+        }
+        return openings;
+    }
+    if (ext != ".PGN" && ext != ".PDN") {
+        out << s.Openings.string() << ": openings come from .fen, .epd, .pgn or .pdn files\n";
+        return openings;
+    }
+    auto r = std::make_unique<rules::Rules>();
+    PrintingGameHost host(out);
+    game::CurrentGame games(*r, host);
+    if (!game::OpenGameFile(s.Openings, games)) return openings;
+    for (int i = 0; i < games.Games.Count(); ++i) {
+        const game::TGame& g = games.Games.Game(i);
+        Opening o{g.Kind, g.Rules, g.StartPosition, g.Tags[game::TagFEN], {}};
+        for (const game::MoveList* list = g.FirstMoves.get(); list != nullptr;) {
+            const game::MoveNode& node = list->Entries[static_cast<size_t>(list->Main)];
+            o.Moves.push_back(node.Move);
+            list = node.Next.get();
+        }
+        openings.push_back(std::move(o));
+    }
+    return openings;
+}
+
+// One engine of the match: its own rules object, session (options, table, book) and lines.
+class MatchEngine final : public engine::EngineHost {
+  public:
+    MatchEngine(const MatchSettings& s, int index)
+        : level_(s.Levels[static_cast<size_t>(index)]),
+          rules_(std::make_unique<rules::Rules>()),
+          session_(*rules_, *this, s.ProgramDir) {
+        session_.Searcher.Clock.Reset();
+        for (const auto& [name, value] : s.Options[static_cast<size_t>(index)]) {
+            const std::string problem = session_.SetOption(name, value);
+            if (!problem.empty()) {
+                std::ostringstream text;
+                text << "--option" << index + 1 << ": " << problem;
+                throw UsageError(text.str());
+            }
+        }
+        session_.ApplyOptions();
+    }
+
+    const engine::Level& Level() const { return level_; }
+
+    // A new game under the kind and rules: an empty table and the game's own random draws.
+    void NewGame(rules::GameKind kind, const rules::TGameOpt& opt, uint32_t seed) {
+        if (rules_->Kind() != kind || rules_->Opt() != opt) rules_->SetupGame(kind, opt);
+        session_.Table.ClearHash();
+        rules_->Rng = support::Random(seed);
+        session_.Searcher.BookRandom = support::Random(seed ^ 0x5bd1e995u);
+    }
+
+    struct Choice {
+        std::vector<uint8_t> Record;
+        game::EngineMoveInfo Info;
+        int32_t TimeMs = 0;
+    };
+
+    // Thinks for a move in the game's position (with the game's history of positions, for the
+    // repetition rules) within the engine's level. Empty record: no move.
+    Choice Think(const rules::Position& position, const rules::RepetitionTable& history,
+                 const engine::LevelClockState& clock, const engine::Level& other) {
+        rules_->CopyPosition(position, rules_->Current);
+        rules_->Repetitions = history;
+        engine::Engine& e = session_.Searcher;
+        session_.PrepareSearch();
+        e.LevelInForce = level_;
+        std::array<engine::Level, 2> levels{level_, other};
+        if (clock.SideToMove == 1) std::swap(levels[0], levels[1]);
+        e.LevelBudget = engine::UpdateLevelLimits(levels, clock);
+        e.Limits = {};
+        e.EngineMode = 2;
+        lines_.Reset();
+        const uint64_t started = NowMs();
+        const int best = e.Analyse(e.Limits);
+        e.EngineMode = 0;
+        Choice choice;
+        choice.TimeMs = static_cast<int32_t>(std::min<uint64_t>(NowMs() - started, INT32_MAX));
+        if (best < 0) return choice;
+        const uint8_t* record = e.RootMoveRecord(best);
+        choice.Record.assign(record, record + rules_->Geo.MoveSize);
+        choice.Info.Searched = e.SearchResult != engine::SearchDecided;
+        if (lines_.Count() > 1) choice.Info.Line = lines_[lines_.Count() - 1];
+        choice.Info.Stats = {e.Info, e.ElapsedMs, e.Nodes};
+        return choice;
+    }
+
+    // ---- The engine's host ----
+    uint64_t TickMs() override { return NowMs(); }
+    void ReportLine(int move, int score, int bound) override {
+        lines_.AddLine(*rules_, &session_.Table,
+                       engine::RootLineSource(session_.Searcher, move, score, bound));
+    }
+
+  private:
+    engine::Level level_;
+    std::unique_ptr<rules::Rules> rules_;
+    engine::EngineSession session_;
+    engine::LineList lines_;
+};
+
+// Wins, draws and losses of one engine.
+struct Tally {
+    int Wins = 0, Draws = 0, Losses = 0;
+    void Add(int points2) { (points2 == 2 ? Wins : points2 == 1 ? Draws : Losses) += 1; }
+    std::string Text() const {
+        std::ostringstream text;
+        text << "+" << Wins << " =" << Draws << " -" << Losses;
+        return text.str();
+    }
+};
+
+std::string Seconds(uint64_t ms) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(1) << ms / 1000.0 << " s";
+    return text.str();
+}
+
+std::string EngineName(int index, const engine::Level& level) {
+    std::ostringstream text;
+    text << "Engine " << index + 1 << " (" << engine::LevelText(level, false) << ")";
+    return text.str();
+}
+
+}  // namespace
+
+int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
+    std::array<std::unique_ptr<MatchEngine>, 2> engines = {std::make_unique<MatchEngine>(s, 0),
+                                                            std::make_unique<MatchEngine>(s, 1)};
+    std::vector<Opening> openings;
+    if (s.Openings.empty()) {
+        openings.push_back({s.Kind, s.Opt, std::nullopt, {}, {}});
+    } else {
+        openings = ReadOpenings(s, out);
+        if (openings.empty()) {
+            out << "no start position in " << s.Openings.string() << "\n";
+            return ExitFailure;
+        }
+    }
+
+    // The referee keeps every game of the match in its collection.
+    auto refereeRules = std::make_unique<rules::Rules>();
+    PrintingGameHost host(out);
+    game::CurrentGame games(*refereeRules, host);
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+
+    // Per engine: all games, and as the first and as the second player.
+    std::array<Tally, 2> total;
+    std::array<std::array<Tally, 2>, 2> bySide;
+    int unfinished = 0;
+    const uint64_t matchStarted = NowMs();
+
+    for (int number = 0; number < s.Games; ++number) {
+        const Opening& opening = openings[static_cast<size_t>(number / 2) % openings.size()];
+        // Engine 1 moves first in the even games.
+        const int firstEngine = number % 2;
+        const uint32_t seed = s.Seed * 2654435761u + static_cast<uint32_t>(number);
+
+        games.NewGameRecord(opening.Kind, opening.Opt);
+        games.StartNewGame(nullptr, nullptr, today);
+        game::TGame& g = games.Game();
+        if (opening.Start) {
+            g.StartPosition = *opening.Start;
+            if (!opening.Fen.empty()) {
+                g.Tags[game::TagSetUp] = "1";
+                g.Tags[game::TagFEN] = opening.Fen;
+            }
+            games.ResetToStart();
+            games.RefreshPosition();
+        }
+        g.Tags[game::TagEvent] = "tavlix-cli match";
+        g.Tags[game::TagSite] = "?";
+        g.Tags[game::TagRound] = std::to_string(number + 1);
+        const MatchEngine& first = *engines[static_cast<size_t>(firstEngine)];
+        const MatchEngine& second = *engines[static_cast<size_t>(firstEngine ^ 1)];
+        // The files name program players after the program: the game's comment tells the
+        // engines apart.
+        const std::string pairing = EngineName(firstEngine, first.Level()) + " - " +
+                                    EngineName(firstEngine ^ 1, second.Level());
+        g.GameComment = pairing;
+        g.PlayerType = {1, 1};
+        g.PlayerLevels = true;
+        g.Levels[0] = first.Level();
+        g.Levels[1] = second.Level();
+        if (first.Level() == second.Level()) g.Levels[2] = first.Level();
+        for (auto& e : engines)
+            e->NewGame(g.Kind, g.Rules, seed);
+
+        // The opening's moves, played as a person would enter them.
+        for (const uint16_t move : opening.Moves) {
+            if (games.State() != rules::GameGoesOn || move >= games.Candidates().Count()) break;
+            games.PlayMove(games.Candidates().ToDisplay[move], false);
+        }
+        if (games.State() != rules::GameGoesOn && g.Outcome == 0) games.EndGame(games.Verdict());
+
+        // The players of the position's sides: side 0 is the first player.
+        engine::LevelClockState clock;
+        clock.MaxGameLength = refereeRules->Geo.MaxGameLength;
+        clock.AverageGameLength = refereeRules->Geo.AverageGameLength;
+        const int startPly = g.StartPosition.Ply;
+        const uint64_t gameStarted = NowMs();
+        while (games.State() == rules::GameGoesOn && games.CurrentPly() < s.MaxPlies) {
+            const int side = g.CurrentPosition.SideToMove;
+            const int index = side == 0 ? firstEngine : firstEngine ^ 1;
+            MatchEngine& mover = *engines[static_cast<size_t>(index)];
+            clock.SideToMove = side;
+            clock.PliesPlayed = g.CurrentPosition.Ply - startPly;
+            MatchEngine::Choice choice = mover.Think(
+                g.CurrentPosition, refereeRules->Repetitions, clock,
+                engines[static_cast<size_t>(index ^ 1)]->Level());
+            if (hook) hook(index, choice.Record);
+
+            // The referee: the move must be one of the position's legal moves.
+            const game::CandidateList& legal = games.Candidates();
+            int found = -1;
+            if (choice.Record.size() == static_cast<size_t>(legal.MoveSize)) {
+                for (int i = 0; i < legal.Count() && found < 0; ++i) {
+                    if (SameMove(g.Kind, legal.Record(i), choice.Record.data())) found = i;
+                }
+            }
+            if (found < 0) {
+                out << "game " << number + 1 << ": " << EngineName(index, mover.Level())
+                    << " played a move that is not legal at ply " << games.CurrentPly() + 1
+                    << " (";
+                if (choice.Record.empty()) {
+                    out << "no move";
+                } else {
+                    for (size_t i = 0; i < choice.Record.size(); ++i)
+                        out << (i ? " " : "") << int{choice.Record[i]};
+                }
+                out << "); the match stops\n";
+                return ExitFailure;
+            }
+            const int32_t charged = engine::ChargeMoveTime(mover.Level(), choice.TimeMs);
+            clock.Used[static_cast<size_t>(side)] += charged;
+            games.PlayMove(legal.ToDisplay[static_cast<size_t>(found)], true,
+                           std::max<int32_t>(1, choice.TimeMs), &choice.Info);
+        }
+
+        // The result, counted for the engines.
+        const int outcome = g.Outcome;
+        std::ostringstream how;
+        if (outcome == 0) {
+            ++unfinished;
+            how << "unfinished after " << games.CurrentPly() << " plies";
+        } else {
+            // Points of the first player, in half points: 1-0 is 2, a draw 1, 0-1 0.
+            const int points = outcome == 1 ? 2 : outcome == 2 ? 1 : 0;
+            total[static_cast<size_t>(firstEngine)].Add(points);
+            total[static_cast<size_t>(firstEngine ^ 1)].Add(2 - points);
+            bySide[static_cast<size_t>(firstEngine)][0].Add(points);
+            bySide[static_cast<size_t>(firstEngine ^ 1)][1].Add(2 - points);
+            const std::string_view reason = rules::GameEndName(games.State());
+            how << (reason.empty() ? "ended" : reason) << ", " << games.CurrentPly() << " plies";
+        }
+        out << "game " << number + 1 << "/" << s.Games << ": " << pairing << " "
+            << rules::ResultTexts[outcome] << " (" << how.str() << ", "
+            << Seconds(NowMs() - gameStarted) << ")\n";
+        out.flush();
+
+        // The games so far, so that a long match leaves its games behind as it goes.
+        if (!s.Out.empty() && !game::SaveGameFile(s.Out, games)) {
+            out << "cannot write " << s.Out.string() << "\n";
+            return ExitFailure;
+        }
+    }
+
+    const Tally& one = total[0];
+    out << "games " << s.Games << " in " << Seconds(NowMs() - matchStarted) << "\n";
+    for (int e = 0; e < 2; ++e) {
+        const auto& sides = bySide[static_cast<size_t>(e)];
+        out << EngineName(e, engines[static_cast<size_t>(e)]->Level()) << ": "
+            << total[static_cast<size_t>(e)].Text() << " (as first player "
+            << sides[0].Text() << ", as second player " << sides[1].Text() << ")\n";
+    }
+    if (unfinished > 0) out << "unfinished " << unfinished << " (not counted)\n";
+    const int counted = one.Wins + one.Draws + one.Losses;
+    std::ostringstream score;
+    score << std::fixed << std::setprecision(1) << one.Wins + 0.5 * one.Draws << "/" << counted;
+    if (counted > 0) {
+        score << " (" << std::setprecision(1) << 100.0 * (one.Wins + 0.5 * one.Draws) / counted
+              << "%)";
+    }
+    out << "score of engine 1: " << score.str() << "\n";
+    const EloEstimate elo = EstimateElo(one.Wins, one.Draws, one.Losses);
+    std::ostringstream eloText;
+    eloText << std::showpos << std::fixed << std::setprecision(1);
+    if (elo.Finite) {
+        eloText << elo.Difference << std::noshowpos << " +/- " << elo.Margin << " (95%)";
+    } else if (counted > 0) {
+        eloText << (elo.Difference > 0 ? "+inf" : "-inf") << " (one side scored everything)";
+    } else {
+        eloText.str("none (no game finished)");
+    }
+    out << "Elo difference: " << eloText.str() << "\n";
+    return ExitOk;
+}
+
+int MatchCommand(OptionReader& options, std::ostream& out) {
+    MatchSettings s;
+    const GameChoice game = ReadGameChoice(options);
+    s.Kind = game.Kind;
+    s.Opt = game.Opt;
+    s.Games = static_cast<int>(options.Integer("games", 1, 1000000).value_or(2));
+    auto level = [](const std::string& flag, const std::string& text) {
+        engine::Level l = engine::DefaultLevel();
+        if (!engine::ParseLevelText(text, l)) {
+            throw UsageError("--" + flag + ": \"" + text + "\" is not a level");
+        }
+        return l;
+    };
+    const std::string common = options.Text("level").value_or("depth 4");
+    const std::optional<std::string> level1 = options.Text("level1");
+    const std::optional<std::string> level2 = options.Text("level2");
+    s.Levels[0] = level(level1 ? "level1" : "level", level1.value_or(common));
+    s.Levels[1] = level(level2 ? "level2" : "level", level2.value_or(common));
+    for (int e = 0; e < 2; ++e) {
+        const std::string flag = "option" + std::to_string(e + 1);
+        for (const std::string& text : options.Texts(flag)) {
+            const size_t equals = text.find('=');
+            if (equals == std::string::npos || equals == 0) {
+                throw UsageError("--" + flag + " needs NAME=VALUE, not \"" + text + "\"");
+            }
+            s.Options[static_cast<size_t>(e)].emplace_back(text.substr(0, equals),
+                                                           text.substr(equals + 1));
+        }
+    }
+    if (auto file = options.Text("openings")) s.Openings = *file;
+    if (auto file = options.Text("out")) s.Out = *file;
+    s.Seed = static_cast<uint32_t>(options.Integer("seed", 0, UINT32_MAX).value_or(1));
+    s.MaxPlies = static_cast<int>(options.Integer("max-plies", 1, 100000).value_or(1000));
+    options.Finish();
+    s.ProgramDir = support::ProgramDirectory();
+    return RunMatch(s, out);
+}
+
+}  // namespace tvx::cli

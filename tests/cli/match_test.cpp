@@ -1,0 +1,210 @@
+#include "cli/match.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "cli/cli.h"
+#include "rules/positiontext.h"
+#include "rules/rules.h"
+
+namespace tvx::cli {
+namespace {
+
+struct CliResult {
+    int Code;
+    std::string Out, Err;
+};
+
+CliResult Cli(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int code = RunCli(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+struct TempDir {
+    std::filesystem::path Path = std::filesystem::temp_directory_path() /
+                                 ("tvx-match-" + std::to_string(::getpid()));
+    TempDir() { std::filesystem::create_directories(Path); }
+    ~TempDir() { std::filesystem::remove_all(Path); }
+};
+
+TEST(MatchElo, FromWinsDrawsAndLosses) {
+    struct Case {
+        int W, D, L;
+        double Difference;
+    };
+    for (const Case& c : {Case{5, 10, 5, 0.0}, Case{30, 0, 10, 190.85}, Case{10, 0, 30, -190.85},
+                          Case{6, 8, 2, 88.74}}) {
+        const EloEstimate e = EstimateElo(c.W, c.D, c.L);
+        EXPECT_TRUE(e.Finite) << c.W << "/" << c.D << "/" << c.L;
+        EXPECT_NEAR(e.Difference, c.Difference, 0.01) << c.W << "/" << c.D << "/" << c.L;
+        EXPECT_GT(e.Margin, 0.0);
+    }
+    // Ten times the games with the same score: a margin about the square root of ten smaller.
+    const double few = EstimateElo(6, 8, 2).Margin, many = EstimateElo(60, 80, 20).Margin;
+    EXPECT_NEAR(few / many, std::sqrt(10.0), 0.5);
+    // One side scored everything: no finite figure; no game: none at all.
+    EXPECT_FALSE(EstimateElo(4, 0, 0).Finite);
+    EXPECT_GT(EstimateElo(4, 0, 0).Difference, 0);
+    EXPECT_LT(EstimateElo(0, 0, 3).Difference, 0);
+    EXPECT_FALSE(EstimateElo(0, 0, 0).Finite);
+}
+
+TEST(Match, EveryKindAndPresetPlaysToAResultByItsRules) {
+    const std::regex gameLine(R"(game (\d)/2: Engine (\d) \(depth 1\) - Engine (\d) \(depth 1\) (\S+) \()");
+    for (const char* kind : {"Draughts", "Chess", "Shogi", "Gomoku", "Jungle", "Explosion"}) {
+        for (int preset = 0; preset < 4; ++preset) {
+            const CliResult r = Cli({"match", "--kind", kind, "--preset", std::to_string(preset),
+                               "--games", "2", "--level", "depth 1"});
+            if (r.Code == ExitUsage && r.Err.find("preset") != std::string::npos) continue;
+            const std::string label = std::string(kind) + " " + std::to_string(preset);
+            ASSERT_EQ(r.Code, ExitOk) << label << r.Err << r.Out;
+            int games = 0;
+            for (auto it = std::sregex_iterator(r.Out.begin(), r.Out.end(), gameLine);
+                 it != std::sregex_iterator(); ++it, ++games) {
+                const std::smatch& g = *it;
+                // Engine 1 moves first in the first game, engine 2 in the second.
+                EXPECT_EQ(g[2].str(), g[1].str()) << label;
+                EXPECT_NE(g[4].str(), "*") << label;
+            }
+            EXPECT_EQ(games, 2) << label << r.Out;
+            EXPECT_EQ(r.Out.find("unfinished"), std::string::npos) << label;
+            EXPECT_NE(r.Out.find("score of engine 1: "), std::string::npos) << label;
+            EXPECT_NE(r.Out.find("Elo difference: "), std::string::npos) << label;
+        }
+    }
+}
+
+TEST(Match, ChessGamesAreReadWithoutErrorByAnIndependentPgnTool) {
+    TempDir dir;
+    const auto pgn = dir.Path / "games.pgn";
+    const CliResult r = Cli({"match", "--games", "20", "--level", "depth 2", "--seed", "7", "--out",
+                       pgn.string()});
+    ASSERT_EQ(r.Code, ExitOk) << r.Err << r.Out;
+    const std::string text = ReadFile(pgn);
+    EXPECT_EQ(Count(text, "[Event \"tavlix-cli match\"]"), 20);
+    EXPECT_GT(Count(text, "[%eval "), 20);
+    EXPECT_GT(Count(text, "[%emt "), 20);
+
+    const auto log = dir.Path / "check.log";
+    const std::string command = std::string(TVX_PGN_EXTRACT) + " -r -l" + log.string() + " " +
+                                pgn.string() + " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string report = ReadFile(log);
+    EXPECT_NE(report.find("20 games matched out of 20."), std::string::npos) << report;
+    // The tool reports every problem with the file name and line.
+    EXPECT_EQ(report.find("File "), std::string::npos) << report;
+}
+
+TEST(Match, OpeningsAreTakenInTurnEachWithBothColours) {
+    TempDir dir;
+    const auto fen = dir.Path / "start.epd";
+    std::ofstream(fen) << "4k3/8/8/8/8/8/3PP3/4K3 w - - bm d4;\r\n"
+                          "this is no position\r\n"
+                          "4k3/3pp3/8/8/8/8/8/4K3 b - -\r\n";
+    const auto out = dir.Path / "fen.pgn";
+    const CliResult r = Cli({"match", "--games", "4", "--level", "depth 1", "--openings", fen.string(),
+                       "--out", out.string(), "--max-plies", "6"});
+    ASSERT_EQ(r.Code, ExitOk) << r.Err << r.Out;
+    EXPECT_NE(r.Out.find("line 2 skipped"), std::string::npos) << r.Out;
+    // Six plies end no game here: every game is recorded unfinished.
+    EXPECT_EQ(Count(r.Out, "unfinished after 6 plies"), 4) << r.Out;
+    const std::string text = ReadFile(out);
+    EXPECT_EQ(Count(text, "[FEN \"4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1\"]"), 2) << text;
+    EXPECT_EQ(Count(text, "[FEN \"4k3/3pp3/8/8/8/8/8/4K3 b - - 0 1\"]"), 2) << text;
+    EXPECT_EQ(Count(text, "[Result \"*\"]"), 4);
+    EXPECT_EQ(Count(text, "{Engine 1 (depth 1) - Engine 2 (depth 1)}"), 2) << text;
+    EXPECT_EQ(Count(text, "{Engine 2 (depth 1) - Engine 1 (depth 1)}"), 2) << text;
+
+    // A game file: its main line is played before the engines take over.
+    const auto games = dir.Path / "lines.pgn";
+    std::ofstream(games) << "[Event \"a\"]\n\n1. f3 e5 (1... e6) 2. g4 *\n";
+    const auto played = dir.Path / "played.pgn";
+    const CliResult line = Cli({"match", "--games", "2", "--level", "depth 2", "--openings",
+                          games.string(), "--out", played.string()});
+    ASSERT_EQ(line.Code, ExitOk) << line.Err << line.Out;
+    // Black mates at once, in both games.
+    EXPECT_EQ(Count(line.Out, "0-1 (Checkmate, 4 plies"), 2) << line.Out;
+    EXPECT_EQ(Count(ReadFile(played), "1. f3 e5 2. g4 Qh4 {"), 2) << ReadFile(played);
+}
+
+TEST(Match, AMoveThatIsNotLegalStopsTheMatch) {
+    // Black's knight is pinned: its capture of d5 is generated but leaves the king attacked.
+    const std::string position = "4k3/4n3/8/3P4/8/8/8/4R1K1 b - - 0 1";
+    rules::Rules r;
+    rules::TGameOpt opt = rules::Preset(rules::GameKind::Chess, 0);
+    size_t pos = 0;
+    std::string messages;
+    r.Current = rules::TextToPosition(r, rules::GameKind::Chess, opt, position, pos, messages);
+    ASSERT_EQ(messages, "");
+    r.GenerateMoves();
+    std::vector<uint8_t> illegal;
+    for (int i = 0; i < r.MoveCount() && illegal.empty(); ++i) {
+        const auto& m = *reinterpret_cast<const rules::PieceMove*>(r.MoveAt(i));
+        if (m.Victim != 0) illegal.assign(r.MoveAt(i), r.MoveAt(i) + sizeof(rules::PieceMove));
+    }
+    ASSERT_FALSE(illegal.empty());
+    ASSERT_FALSE(r.IsLegalMove(illegal.data()));
+
+    TempDir dir;
+    MatchSettings s;
+    s.Opt = opt;
+    s.Games = 2;
+    s.Levels[0] = s.Levels[1] = engine::DefaultLevel();
+    ASSERT_TRUE(engine::ParseLevelText("depth 1", s.Levels[0]));
+    s.Levels[1] = s.Levels[0];
+    s.Openings = dir.Path / "pinned.fen";
+    std::ofstream(s.Openings) << position << "\n";
+    int calls = 0, who = -1;
+    std::ostringstream out;
+    const int code = RunMatch(s, out, [&](int engine, std::vector<uint8_t>& record) {
+        if (calls++ == 0) {
+            who = engine;
+            record = illegal;
+        }
+    });
+    EXPECT_EQ(code, ExitFailure);
+    EXPECT_EQ(who, 1);  // the second engine plays Black in the first game
+    EXPECT_NE(out.str().find("game 1: Engine 2 (depth 1) played a move that is not legal at "
+                             "ply 1"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(calls, 1);  // nothing more was played
+}
+
+TEST(Match, BadArgumentsAreUsageErrors) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"match", "--option1", "Hash"},
+          std::vector<std::string>{"match", "--option2", "No Such Option=1"},
+          std::vector<std::string>{"match", "--option1", "Hash=lots"},
+          std::vector<std::string>{"match", "--level1", "sometimes"},
+          std::vector<std::string>{"match", "--games", "0"}}) {
+        const CliResult r = Cli(args);
+        EXPECT_EQ(r.Code, ExitUsage) << args[1] << " " << args[2] << r.Out;
+        EXPECT_NE(r.Err.find(args[1]), std::string::npos) << r.Err;
+    }
+}
+
+}  // namespace
+}  // namespace tvx::cli
