@@ -37,7 +37,7 @@ struct MatchSettings {
     // games (.pgn, .pdn: each game's start position and main line, under its own rules); empty:
     // the start position of the chosen game.
     std::filesystem::path Openings;
-    std::filesystem::path Out;  // empty: the games are not written
+    std::filesystem::path Out;  // a .pgn or .pdn file, replaced; empty: the games are not written
     uint32_t Seed = 1;
     int MaxPlies = 1000;  // a game still running after this many plies is recorded as "*"
     std::filesystem::path ProgramDir;  // where the engines find their opening book
@@ -50,7 +50,8 @@ using MoveHook = std::function<void(int engine, std::vector<uint8_t>& record)>;
 // Plays the match: two engines, each with its own rules object, table and options, play the
 // games with alternating colours, each start position twice. Prints a line per game and the
 // totals. Returns ExitOk, or ExitFailure when an engine played a move that is not legal (the
-// match stops there), an openings file gives no position or the games cannot be written.
+// match stops there), an openings file gives no position or the games cannot be written. The
+// games are written to the file one by one as they end.
 // Options that the engine does not know are reported as usage errors before any game.
 int RunMatch(const MatchSettings& settings, std::ostream& out, const MoveHook& hook = {});
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <iomanip>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "engine/session.h"
 #include "game/currentgame.h"
 #include "game/gamefiles.h"
+#include "game/writer.h"
 #include "rules/gameend.h"
 #include "rules/notation.h"
 #include "rules/positiontext.h"
@@ -285,7 +287,17 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
         }
     }
 
-    // The referee keeps every game of the match in its collection.
+    std::ofstream gameFile;
+    if (!s.Out.empty()) {
+        gameFile.open(s.Out, std::ios::binary | std::ios::trunc);
+        if (!gameFile) {
+            out << "cannot write " << s.Out.string() << "\n";
+            return ExitFailure;
+        }
+    }
+    game::GameWriter writer;
+
+    // The referee plays each game in a collection of its own.
     auto refereeRules = std::make_unique<rules::Rules>();
     PrintingGameHost host(out);
     game::CurrentGame games(*refereeRules, host);
@@ -407,11 +419,17 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
             << Seconds(NowMs() - gameStarted) << ")\n";
         out.flush();
 
-        // The games so far, so that a long match leaves its games behind as it goes.
-        if (!s.Out.empty() && !game::SaveGameFile(s.Out, games)) {
-            out << "cannot write " << s.Out.string() << "\n";
-            return ExitFailure;
+        // Each game is added to the file as it ends, so that a long match leaves its games
+        // behind as it goes; only the game being played is kept.
+        if (gameFile.is_open()) {
+            gameFile << writer.WriteGame(g, false);
+            gameFile.flush();
+            if (!gameFile) {
+                out << "cannot write " << s.Out.string() << "\n";
+                return ExitFailure;
+            }
         }
+        games.CloseCollection();
     }
 
     const Tally& one = total[0];
@@ -475,7 +493,11 @@ int MatchCommand(OptionReader& options, std::ostream& out) {
         }
     }
     if (auto file = options.Text("openings")) s.Openings = *file;
-    if (auto file = options.Text("out")) s.Out = *file;
+    if (auto file = options.Text("out")) {
+        s.Out = *file;
+        const std::string ext = UpperExtension(s.Out);
+        if (ext != ".PGN" && ext != ".PDN") throw UsageError("--out: games go to .pgn or .pdn files");
+    }
     s.Seed = static_cast<uint32_t>(options.Integer("seed", 0, UINT32_MAX).value_or(1));
     s.MaxPlies = static_cast<int>(options.Integer("max-plies", 1, 100000).value_or(1000));
     options.Finish();

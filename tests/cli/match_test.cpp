@@ -199,7 +199,8 @@ TEST(Match, BadArgumentsAreUsageErrors) {
           std::vector<std::string>{"match", "--option2", "No Such Option=1"},
           std::vector<std::string>{"match", "--option1", "Hash=lots"},
           std::vector<std::string>{"match", "--level1", "sometimes"},
-          std::vector<std::string>{"match", "--games", "0"}}) {
+          std::vector<std::string>{"match", "--games", "0"},
+          std::vector<std::string>{"match", "--out", "games.txt"}}) {
         const CliResult r = Cli(args);
         EXPECT_EQ(r.Code, ExitUsage) << args[1] << " " << args[2] << r.Out;
         EXPECT_NE(r.Err.find(args[1]), std::string::npos) << r.Err;
