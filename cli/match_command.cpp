@@ -136,8 +136,8 @@ std::vector<Opening> ReadOpenings(const MatchSettings& s, std::ostream& out) {
             const rules::Position p = rules::TextToPosition(r, s.Kind, o.Opt, line, pos, problems);
             if (problems.empty()) problems = r.ConsistencyProblem(p);
             if (!problems.empty()) {
-                out << s.Openings.string() << " line " << number << " skipped: "
-                    << problems.substr(0, problems.find('\n')) << "\n";
+                out << s.Openings.string() << " line " << number
+                    << " skipped: " << problems.substr(0, problems.find('\n')) << "\n";
                 continue;
             }
             o.Opt = r.Opt();
@@ -275,7 +275,7 @@ std::string EngineName(int index, const engine::Level& level) {
 
 int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
     std::array<std::unique_ptr<MatchEngine>, 2> engines = {std::make_unique<MatchEngine>(s, 0),
-                                                            std::make_unique<MatchEngine>(s, 1)};
+                                                           std::make_unique<MatchEngine>(s, 1)};
     std::vector<Opening> openings;
     if (s.Openings.empty()) {
         openings.push_back({s.Kind, s.Opt, std::nullopt, {}, {}});
@@ -366,9 +366,9 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
             MatchEngine& mover = *engines[static_cast<size_t>(index)];
             clock.SideToMove = side;
             clock.PliesPlayed = g.CurrentPosition.Ply - startPly;
-            MatchEngine::Choice choice = mover.Think(
-                g.CurrentPosition, refereeRules->Repetitions, clock,
-                engines[static_cast<size_t>(index ^ 1)]->Level());
+            MatchEngine::Choice choice =
+                mover.Think(g.CurrentPosition, refereeRules->Repetitions, clock,
+                            engines[static_cast<size_t>(index ^ 1)]->Level());
             if (hook) hook(index, choice.Record);
 
             // The referee: the move must be one of the position's legal moves.
@@ -381,8 +381,7 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
             }
             if (found < 0) {
                 out << "game " << number + 1 << ": " << EngineName(index, mover.Level())
-                    << " played a move that is not legal at ply " << games.CurrentPly() + 1
-                    << " (";
+                    << " played a move that is not legal at ply " << games.CurrentPly() + 1 << " (";
                 if (choice.Record.empty()) {
                     out << "no move";
                 } else {
@@ -437,8 +436,8 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
     for (int e = 0; e < 2; ++e) {
         const auto& sides = bySide[static_cast<size_t>(e)];
         out << EngineName(e, engines[static_cast<size_t>(e)]->Level()) << ": "
-            << total[static_cast<size_t>(e)].Text() << " (as first player "
-            << sides[0].Text() << ", as second player " << sides[1].Text() << ")\n";
+            << total[static_cast<size_t>(e)].Text() << " (as first player " << sides[0].Text()
+            << ", as second player " << sides[1].Text() << ")\n";
     }
     if (unfinished > 0) out << "unfinished " << unfinished << " (not counted)\n";
     const int counted = one.Wins + one.Draws + one.Losses;
@@ -496,7 +495,8 @@ int MatchCommand(OptionReader& options, std::ostream& out) {
     if (auto file = options.Text("out")) {
         s.Out = *file;
         const std::string ext = UpperExtension(s.Out);
-        if (ext != ".PGN" && ext != ".PDN") throw UsageError("--out: games go to .pgn or .pdn files");
+        if (ext != ".PGN" && ext != ".PDN")
+            throw UsageError("--out: games go to .pgn or .pdn files");
     }
     s.Seed = static_cast<uint32_t>(options.Integer("seed", 0, UINT32_MAX).value_or(1));
     s.MaxPlies = static_cast<int>(options.Integer("max-plies", 1, 100000).value_or(1000));

@@ -277,8 +277,8 @@ class Engine {
     std::vector<rules::Position> explosionCopies_;  // Explosion has no unmake
     std::array<uint16_t, rules::MaxMoves> bookWeights_{};
     bool illegalChild_ = false;  // the last child classified was an illegal move's
-    uint64_t lastPoll_ = 0;   // the last pass through the event loop
-    uint64_t lastCheck_ = 0;  // the last clock reading
+    uint64_t lastPoll_ = 0;      // the last pass through the event loop
+    uint64_t lastCheck_ = 0;     // the last clock reading
     bool polled_ = false;
 };
 

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 
 #include <unistd.h>
@@ -43,8 +42,8 @@ int Count(const std::string& text, const std::string& what) {
 }
 
 struct TempDir {
-    std::filesystem::path Path = std::filesystem::temp_directory_path() /
-                                 ("tvx-match-" + std::to_string(::getpid()));
+    std::filesystem::path Path =
+        std::filesystem::temp_directory_path() / ("tvx-match-" + std::to_string(::getpid()));
     TempDir() { std::filesystem::create_directories(Path); }
     ~TempDir() { std::filesystem::remove_all(Path); }
 };
@@ -72,21 +71,25 @@ TEST(MatchElo, FromWinsDrawsAndLosses) {
 }
 
 TEST(Match, EveryKindAndPresetPlaysToAResultByItsRules) {
-    const std::regex gameLine(R"(game (\d)/2: Engine (\d) \(depth 1\) - Engine (\d) \(depth 1\) (\S+) \()");
     for (const char* kind : {"Draughts", "Chess", "Shogi", "Gomoku", "Jungle", "Explosion"}) {
         for (int preset = 0; preset < 4; ++preset) {
             const CliResult r = Cli({"match", "--kind", kind, "--preset", std::to_string(preset),
-                               "--games", "2", "--level", "depth 1"});
+                                     "--games", "2", "--level", "depth 1"});
             if (r.Code == ExitUsage && r.Err.find("preset") != std::string::npos) continue;
             const std::string label = std::string(kind) + " " + std::to_string(preset);
             ASSERT_EQ(r.Code, ExitOk) << label << r.Err << r.Out;
+            // "game 1/2: Engine 1 (depth 1) - Engine 2 (depth 1) 1-0 (Checkmate, ...": engine 1
+            // moves first in the first game, engine 2 in the second, and both games end.
             int games = 0;
-            for (auto it = std::sregex_iterator(r.Out.begin(), r.Out.end(), gameLine);
-                 it != std::sregex_iterator(); ++it, ++games) {
-                const std::smatch& g = *it;
-                // Engine 1 moves first in the first game, engine 2 in the second.
-                EXPECT_EQ(g[2].str(), g[1].str()) << label;
-                EXPECT_NE(g[4].str(), "*") << label;
+            std::istringstream lines(r.Out);
+            for (std::string line; std::getline(lines, line);) {
+                if (!line.starts_with("game ")) continue;
+                ++games;
+                const char* first =
+                    games == 1 ? ": Engine 1 (depth 1) - " : ": Engine 2 (depth 1) - ";
+                EXPECT_EQ(line.find(first), line.find(':')) << line;
+                const size_t result = line.find(" (depth 1) ", line.find(" - ")) + 11;
+                EXPECT_NE(line.substr(result, 2), "* ") << label << ": " << line;
             }
             EXPECT_EQ(games, 2) << label << r.Out;
             EXPECT_EQ(r.Out.find("unfinished"), std::string::npos) << label;
@@ -99,8 +102,8 @@ TEST(Match, EveryKindAndPresetPlaysToAResultByItsRules) {
 TEST(Match, ChessGamesAreReadWithoutErrorByAnIndependentPgnTool) {
     TempDir dir;
     const auto pgn = dir.Path / "games.pgn";
-    const CliResult r = Cli({"match", "--games", "20", "--level", "depth 2", "--seed", "7", "--out",
-                       pgn.string()});
+    const CliResult r =
+        Cli({"match", "--games", "20", "--level", "depth 2", "--seed", "7", "--out", pgn.string()});
     ASSERT_EQ(r.Code, ExitOk) << r.Err << r.Out;
     const std::string text = ReadFile(pgn);
     EXPECT_EQ(Count(text, "[Event \"tavlix-cli match\"]"), 20);
@@ -124,8 +127,8 @@ TEST(Match, OpeningsAreTakenInTurnEachWithBothColours) {
                           "this is no position\r\n"
                           "4k3/3pp3/8/8/8/8/8/4K3 b - -\r\n";
     const auto out = dir.Path / "fen.pgn";
-    const CliResult r = Cli({"match", "--games", "4", "--level", "depth 1", "--openings", fen.string(),
-                       "--out", out.string(), "--max-plies", "6"});
+    const CliResult r = Cli({"match", "--games", "4", "--level", "depth 1", "--openings",
+                             fen.string(), "--out", out.string(), "--max-plies", "6"});
     ASSERT_EQ(r.Code, ExitOk) << r.Err << r.Out;
     EXPECT_NE(r.Out.find("line 2 skipped"), std::string::npos) << r.Out;
     // Six plies end no game here: every game is recorded unfinished.
@@ -142,7 +145,7 @@ TEST(Match, OpeningsAreTakenInTurnEachWithBothColours) {
     std::ofstream(games) << "[Event \"a\"]\n\n1. f3 e5 (1... e6) 2. g4 *\n";
     const auto played = dir.Path / "played.pgn";
     const CliResult line = Cli({"match", "--games", "2", "--level", "depth 2", "--openings",
-                          games.string(), "--out", played.string()});
+                                games.string(), "--out", played.string()});
     ASSERT_EQ(line.Code, ExitOk) << line.Err << line.Out;
     // Black mates at once, in both games.
     EXPECT_EQ(Count(line.Out, "0-1 (Checkmate, 4 plies"), 2) << line.Out;
