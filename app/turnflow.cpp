@@ -477,6 +477,7 @@ void TurnFlow::StoreAnalysisInRecord() {
     engine::Engine& e = Engine();
     game::MoveNode& node = list->CurrentEntry();
     node.Result = lines_[lines_.Count() - 1];
+    node.EvalForm = game::EvalPoints;
     node.Stats = {e.Info, e.ElapsedMs, e.Nodes};
     ui_.DocumentModified();
     slots_.RequestRefresh(ReportSlots::GameMoves);

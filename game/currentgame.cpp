@@ -209,6 +209,7 @@ bool CurrentGame::PlayMove(uint16_t candidate, bool byEngine, int32_t timeMs,
     if (timeMs != 0) node.Time = timeMs;
     if (byEngine && engine != nullptr && engine->Searched) {
         node.Result = engine->Line ? *engine->Line : engine::LineRecord{};
+        node.EvalForm = EvalPoints;
         node.Stats = engine->Line ? engine->Stats : SearchStats{};
     }
     host_.DocumentModified();
@@ -623,6 +624,7 @@ void CurrentGame::DeleteAllMoveTime() {
 void CurrentGame::DeleteAllAnalysis() {
     ForEachDisplayedList([](MoveList& list, int) {
         list.CurrentEntry().Result = engine::LineRecord{};
+        list.CurrentEntry().EvalForm = EvalPoints;
         list.CurrentEntry().Stats = SearchStats{};
     });
     AfterEdit();

@@ -1,10 +1,12 @@
 #include "game/pgnreader.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "engine/levels.h"
@@ -38,6 +40,28 @@ std::optional<int64_t> WholeNumber(std::string_view s) {
         value = std::min<int64_t>(value * 10 + (s[i] - '0'), int64_t{1} << 40);
     }
     return negative ? -value : value;
+}
+
+// A number of pawns with a decimal point ("0.24", "-1.3", ".5") in points (hundredths of a
+// pawn), rounded half away from zero; 0 for text that is no such number.
+int64_t PawnsToPoints(std::string_view s) {
+    const bool negative = s.starts_with('-');
+    if (negative || s.starts_with('+')) s.remove_prefix(1);
+    int64_t whole = 0, hundredths = 0;
+    size_t i = 0;
+    for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i)
+        whole = std::min<int64_t>(whole * 10 + (s[i] - '0'), int64_t{1} << 40);
+    if (i < s.size() && s[i] == '.') ++i;
+    // Two decimals, the third rounds.
+    for (int place = 0; place < 3; ++place, ++i) {
+        const int digit = i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))
+                              ? s[i] - '0'
+                              : 0;
+        if (place < 2) hundredths = hundredths * 10 + digit;
+        else if (digit >= 5) ++hundredths;
+    }
+    const int64_t points = whole * 100 + hundredths;
+    return negative ? -points : points;
 }
 
 // "12." for the first player's ply 22, "12..." for the second player's ply 23.
@@ -281,12 +305,19 @@ void PgnReader::HandleTag(const Token& name, std::string value) {
     for (int i = 0; i < TagCount && !tag; ++i)
         if (support::EqualIgnoringCase(TagName(i), name.Text)) tag = i;
     if (!tag) {
-        Warning(name, "Tag '" + name.Text + "' not supported");
+        // A tag the table does not know is kept as it stands and written back after the others.
+        g.OtherTags.emplace_back(name.Text, std::move(value));
         return;
     }
     // The game type and the rule tags set the rules and are written from them again: kept as
     // text too, a written game would carry them twice.
     const bool ruleTag = *tag == TagGameType || (*tag >= TagBackwardJump && *tag != TagFall);
+    // A known tag without a value ("[WhiteElo \"\"]") is kept as it stands: the record's empty
+    // value means no tag.
+    if (value.empty() && !ruleTag) {
+        g.OtherTags.emplace_back(name.Text, std::string());
+        return;
+    }
     std::string ruleTagText;
     std::string& stored = ruleTag ? ruleTagText : g.Tags[static_cast<size_t>(*tag)];
     if (!stored.empty()) {
@@ -348,15 +379,34 @@ void PgnReader::HandleTag(const Token& name, std::string value) {
             }
             break;
         }
-        case TagVariant:
-            if (support::EqualIgnoringCase(value, "SUICIDE")) {
+        case TagVariant: {
+            // The chess sites name their variants; standard chess under several names.
+            const auto is = [&value](std::string_view variant) {
+                return support::EqualIgnoringCase(value, variant);
+            };
+            const bool chess = g.Kind == rules::GameKind::Chess;
+            // A preset of chess keeps the board size the file gave.
+            const auto preset = [&opt](int slot) {
+                const uint32_t width = opt.SquareX, height = opt.SquareY;
+                opt = rules::Preset(rules::GameKind::Chess, slot);
+                opt.SquareX = width;
+                opt.SquareY = height;
+            };
+            if (is("Standard") || is("From Position") || is("Chess")) {
+                break;
+            } else if (chess && (is("Suicide") || is("Giveaway") || is("Antichess"))) {
+                preset(1);
+            } else if (chess && is("Crazyhouse")) {
+                preset(3);
+            } else if (is("Suicide")) {
                 opt.Suicide = opt.MustCapture = opt.Illegal = true;
-            } else if (support::EqualIgnoringCase(value, "CRAZYHOUSE")) {
+            } else if (is("Crazyhouse")) {
                 opt.ReuseCaptured = true;
             } else {
                 Warning(name, "Unknown variant value");
             }
             break;
+        }
         case TagSquareX:
             if (number) opt.SquareX = static_cast<uint32_t>(whole(2, 23));
             break;
@@ -461,6 +511,10 @@ PgnReader::End PgnReader::ReadMovetext(int depth) {
                 continue;
             default:
                 break;
+        }
+        if (t.Is('!') || t.Is('?')) {
+            HandleSuffix(t);
+            continue;
         }
         if (t.Is('$')) {
             Token n = Next();
@@ -671,7 +725,21 @@ void PgnReader::HandleComment(const Token& brace) {
         const std::string scoreText = Trim(eval->substr(0, comma));
         const std::string depthText =
             comma == std::string::npos ? std::string{} : Trim(eval->substr(comma + 1));
-        const int64_t score = clamped(WholeNumber(scoreText).value_or(0), -32767, 32767);
+        // The program's form is a whole number of points; the chess sites write pawns with a
+        // decimal point ("0.24") or a mate distance ("#3", "#-2"), the depth being optional.
+        const bool mate = scoreText.starts_with('#');
+        const bool pawns = !mate && scoreText.find('.') != std::string::npos;
+        int64_t score = 0;
+        if (mate) {
+            // Mate in n moves for the side the sign names.
+            const int64_t n = clamped(WholeNumber(scoreText.substr(1)).value_or(0), -32767, 32767);
+            score = n >= 0 ? 32767 - n : -32767 - n;
+        } else if (pawns) {
+            score = clamped(PawnsToPoints(scoreText), -(engine::MateClass - 1),
+                            engine::MateClass - 1);
+        } else {
+            score = clamped(WholeNumber(scoreText).value_or(0), -32767, 32767);
+        }
         const int64_t depth = clamped(WholeNumber(depthText).value_or(0), -32767, 32767);
         if (node != nullptr) {
             // Files give the first player's view; the record keeps the mover's.
@@ -679,12 +747,40 @@ void PgnReader::HandleComment(const Token& brace) {
             node->Result.Score = static_cast<int16_t>(moverIsSecond ? -score : score);
             node->Result.Depth = static_cast<uint8_t>(depth);
             node->Result.Reason = engine::LeafDepth;
+            node->EvalForm = mate ? EvalMate : pawns ? EvalPawns : EvalPoints;
+            if (node->EvalForm != EvalPoints && comma != std::string::npos)
+                node->EvalForm |= EvalWithDepth;
         }
     }
     if (text.empty()) return;
     std::string& target = node != nullptr ? node->Comment : g.GameComment;
     if (!target.empty()) target += "\r\n";
     target += text;
+}
+
+void PgnReader::HandleSuffix(const Token& first) {
+    // The characters of one suffix stand together.
+    Token whole = first;
+    for (;;) {
+        Token next = Next();
+        if ((next.Is('!') || next.Is('?')) && next.Line == whole.Line &&
+            next.Column == whole.LastColumn + 1) {
+            whole.Text += next.Text;
+            whole.LastColumn = next.LastColumn;
+            continue;
+        }
+        Push(std::move(next));
+        break;
+    }
+    // The traditional signs of the move marks 1..6.
+    static constexpr std::array<std::string_view, 7> Signs = {"", "!", "?", "!!", "??", "!?", "?!"};
+    const auto sign = std::find(Signs.begin() + 1, Signs.end(), whole.Text);
+    MoveNode* node = game_.CurrentNode();
+    if (sign != Signs.end() && node != nullptr &&
+        CurrentGame::SetMark(*node, static_cast<int>(sign - Signs.begin()))) {
+        return;
+    }
+    Error(whole, "Move required but '" + whole.Text + "' found");
 }
 
 void PgnReader::Terminate(int outcome, const Token& at) {

@@ -70,6 +70,8 @@ class PgnReader {
     // The highest square number in the draughts movetext ahead.
     int HighestSquareAhead() const;
     void HandleComment(const Token& brace);
+    // "!", "?", "!!", "??", "!?" or "?!" after a move: the move mark of that meaning.
+    void HandleSuffix(const Token& first);
     void Terminate(int outcome, const Token& at);
     End ReadVariation(int depth);
     // Skips a variation too deep to read, up to its closing parenthesis.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/levels.h"
@@ -29,6 +30,15 @@ struct SearchStats {
 
 struct MoveList;
 
+// The form a file gave a move's evaluation in, so that it is written back the same way: the
+// program's own "score,depth" in points, or as the chess sites write it, pawns ("0.24") or a
+// mate distance ("#-3", kept as the score 32767 - n of the side that mates, whatever n), each
+// with EvalWithDepth added when ",depth" followed.
+inline constexpr uint8_t EvalPoints = 0;
+inline constexpr uint8_t EvalPawns = 1;
+inline constexpr uint8_t EvalMate = 2;
+inline constexpr uint8_t EvalWithDepth = 4;
+
 // One move of the record and everything attached to it: the engine's line (no score when it
 // carries no analysis), the search statistics, the user's and the file's comments, the time
 // spent, the marks (move mark 1..6, position mark 7..139, further mark 140..164; 0 none) and
@@ -42,6 +52,7 @@ struct MoveNode {
     std::unique_ptr<MoveList> Next;
     uint16_t Move = 0;
     std::array<uint8_t, 3> Marks{};
+    uint8_t EvalForm = EvalPoints;  // how Result's score was read from a file
 };
 
 // The alternatives played from one position, in the order they were entered. Current is the
@@ -88,6 +99,8 @@ struct TGame {
     rules::GameKind Kind = rules::GameKind::None;
     rules::TGameOpt Rules;
     std::array<std::string, TagCount> Tags;
+    // Tags the table does not know, by name and value in the order the file gave them.
+    std::vector<std::pair<std::string, std::string>> OtherTags;
     uint8_t Outcome = 0;        // 0 undecided, 1 first player won, 2 draw, 3 second player won
     uint16_t OpeningIndex = 0;  // 1-based line of the opening list; 0 none
     bool PlayerLevels = false;  // each player uses its own level, else the common one

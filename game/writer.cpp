@@ -144,11 +144,10 @@ class MoveTextWriter {
         std::string block = node.CommentBefore;
         if (!html_ && node.Time != 0) block += "[%emt " + MoveTimeText(node.Time) + "]";
         if (node.Result.Reason != 0) {
-            // Scores are written from the first player's side.
+            // Scores are written from the first player's side, in the form they were read.
             int score = node.Result.Score;
             if (r_.Current.SideToMove != 0 && score != engine::NoScore) score = -score;
-            block +=
-                "[%eval " + std::to_string(score) + "," + std::to_string(node.Result.Depth) + "]";
+            block += "[%eval " + EvalText(score, node.Result.Depth, node.EvalForm) + "]";
         }
         block += node.Comment;
         if (!block.empty()) text += html_ ? "<i>" + block + "</i> " : "{" + block + "} ";
@@ -196,6 +195,32 @@ std::string MoveTimeText(int32_t ms) {
     return text;
 }
 
+std::string EvalText(int score, int depth, uint8_t form) {
+    std::string text;
+    if (form == EvalPoints) {
+        text += std::to_string(score);
+        text += ',';
+        text += std::to_string(depth);
+        return text;
+    }
+    if ((form & 3) == EvalMate) {
+        text += score >= 0 ? "#" : "#-";
+        text += std::to_string(32767 - std::abs(score));
+    } else {
+        const int magnitude = std::abs(score);
+        if (score < 0) text += '-';
+        text += std::to_string(magnitude / 100);
+        text += '.';
+        text += TwoDigits(magnitude % 100);
+        if (text.back() == '0') text.pop_back();  // "2.0", "-1.3", "0.24"
+    }
+    if ((form & EvalWithDepth) != 0) {
+        text += ',';
+        text += std::to_string(depth);
+    }
+    return text;
+}
+
 GameWriter::GameWriter(WriterSettings settings)
     : Settings(settings), rules_(std::make_unique<rules::Rules>()) {}
 
@@ -218,6 +243,9 @@ void GameWriter::FillTags(TGame& game) {
     }
     tags[TagPlyCount] = std::to_string(MainLineLength(game, true));
 
+    // The names of the program's own classification; names the program did not give (read from
+    // a file) stay when it finds none, names it gave go with their classification.
+    const bool ownNames = game.OpeningIndex != 0;
     if (!Settings.ViewGameEco) game.OpeningIndex = FindOpening(game, *rules_, Settings.Book);
     const engine::OpeningBook* book = Settings.Book;
     if (game.OpeningIndex != 0 && book != nullptr && game.OpeningIndex <= book->Names().size()) {
@@ -225,7 +253,7 @@ void GameWriter::FillTags(TGame& game) {
         tags[TagOpening] = name.Name;
         tags[TagVariation] = name.Variation;
         tags[TagECO] = name.Code;
-    } else {
+    } else if (ownNames) {
         tags[TagOpening].clear();
         tags[TagVariation].clear();
         tags[TagECO].clear();
@@ -239,7 +267,12 @@ void GameWriter::FillTags(TGame& game) {
         tags[TagSetUp] = "1";
         tags[TagFEN] = rules::PositionToText(*rules_, start);
     }
-    tags[TagTimeControl] = engine::LevelText(game.Levels[2], false);
+    // The level's text, unless the tag already says the same in a form of its own ("60+0" for
+    // "60"): files come back as they were.
+    engine::Level stated = game.Levels[2];
+    const std::string& text = tags[TagTimeControl];
+    if (text.empty() || !engine::ParseLevelText(text, stated) || !(stated == game.Levels[2]))
+        tags[TagTimeControl] = engine::LevelText(game.Levels[2], false);
     for (int tag = 0; tag < RosterTags; ++tag)
         if (tags[static_cast<size_t>(tag)].empty()) tags[static_cast<size_t>(tag)] = "?";
 }
@@ -305,6 +338,8 @@ std::string GameWriter::WriteGame(TGame& game, bool html) {
             if (!value.empty()) WriteTagPair(out, TagName(tag), value);
         }
         WriteVariantTags(game, out);
+        for (const auto& [name, value] : game.OtherTags)
+            WriteTagPair(out, name, value);
         out += "\r\n";
     }
     if (!game.GameComment.empty())

@@ -59,4 +59,9 @@ class GameWriter {
 // seconds, and up to three decimals of seconds without trailing zeros ("0:01:05.5").
 std::string MoveTimeText(int32_t ms);
 
+// An evaluation as "%eval" writes it, the score from the first player's side: in the program's
+// form "score,depth", in pawns with one or two decimals ("0.24", "-1.3", "2.0") or as a mate
+// distance ("#3", "#-2"), the last two followed by ",depth" when the form has EvalWithDepth.
+std::string EvalText(int score, int depth, uint8_t form);
+
 }  // namespace tvx::game

@@ -41,7 +41,7 @@ const TDParser::Classes& TDParser::GameClasses() {
         for (const char ch : std::string_view("_@-/=+#"))
             c[static_cast<unsigned char>(ch)] = CharClass::Word;
         c['%'] = CharClass::NumberPrefix;
-        for (const char ch : std::string_view("$()*,.;^[]{}<>!:\""))
+        for (const char ch : std::string_view("$()*,.;^[]{}<>!?:\""))
             c[static_cast<unsigned char>(ch)] = CharClass::Single;
         return c;
     }();

@@ -78,12 +78,8 @@ TEST(PgnReader, MovesResultsAndTheirMessages) {
          {}},
         {"1. e4 1/2-1/2", {"e4"}, 2, {}},
         {"1. e4 *", {"e4"}, 0, {}},
-        // Traditional suffixes are no tokens of a move: only $ marks are read.
-        {"1. e4! e5? *",
-         {"e4", "e5"},
-         0,
-         {"[Error] (3, 6..6): Move required but '!' found",
-          "[Error] (3, 10..10): Illegal character in input file: '?' ($3F)"}},
+        // Traditional suffixes are move marks (see below); other signs are not.
+        {"1. e4!! e5 !!! *", {"e4", "e5"}, 0, {"[Error] (3, 12..14): Move required but '!!!' found"}},
         // A move that fits nothing is a pass; one that fits two is played as the last.
         {"1. e4 Qh4 2. Nc3 *",
          {"e4", "--", "Nc3"},
@@ -119,7 +115,6 @@ TEST(PgnReader, TagsAndTheirEffects) {
     EXPECT_TRUE(h.Rules.ReuseCaptured);
     EXPECT_EQ(r.Messages(), (std::vector<std::string>{
                                 "[Warning] (2, 2..6): Tag 'event' redeclared",
-                                "[Warning] (4, 2..9): Tag 'Nonsense' not supported",
                                 "[Warning] (7, 2..8): Unknown variant value",
                                 "[Warning] (10, 7..7): Game termination and Result tag not equal",
                                 "[Error] (14, 1..1): ']' expected but '' found"}));

@@ -36,20 +36,20 @@ TEST(TDParser, TokensOfGameText) {
 
 TEST(TDParser, ProblemsWithLinesAndColumns) {
     MessageList m;
-    // CR LF, CR and LF each end one line; '?' is no token; a string stops at its line's end.
-    EXPECT_EQ(Tokens("e4\r\ne5?\rNf3\n\"open\nNc6", m),
+    // CR LF, CR and LF each end one line; '&' is no token; a string stops at its line's end.
+    EXPECT_EQ(Tokens("e4\r\ne5&\rNf3\n\"open\nNc6", m),
               (std::vector<std::string>{"w:e4", "w:e5", "w:Nf3", "s:open", "w:Nc6"}));
     ASSERT_EQ(m.Count(), 2u);
     EXPECT_EQ(MessageList::Format(m.Messages()[0]),
-              "[Error] (2, 3..3): Illegal character in input file: '?' ($3F)");
+              "[Error] (2, 3..3): Illegal character in input file: '&' ($26)");
     EXPECT_EQ(MessageList::Format(m.Messages()[1]), "[Error] (4, 1..5): Unterminated string");
 
     // The list stops at a hundred messages, the last one saying so.
     MessageList many;
-    Tokens(std::string(150, '?'), many);
+    Tokens(std::string(150, '&'), many);
     ASSERT_EQ(many.Count(), MessageList::MaxMessages);
     EXPECT_EQ(many.Messages().back().Text, "Compilation terminated; too many errors");
-    EXPECT_EQ(many.Messages()[98].Text, "Illegal character in input file: '?' ($3F)");
+    EXPECT_EQ(many.Messages()[98].Text, "Illegal character in input file: '&' ($26)");
 
     // Raw text for comments and tag values, counting the lines inside.
     MessageList raw;
