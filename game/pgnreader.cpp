@@ -54,11 +54,12 @@ int64_t PawnsToPoints(std::string_view s) {
     if (i < s.size() && s[i] == '.') ++i;
     // Two decimals, the third rounds.
     for (int place = 0; place < 3; ++place, ++i) {
-        const int digit = i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))
-                              ? s[i] - '0'
-                              : 0;
-        if (place < 2) hundredths = hundredths * 10 + digit;
-        else if (digit >= 5) ++hundredths;
+        const int digit =
+            i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) ? s[i] - '0' : 0;
+        if (place < 2)
+            hundredths = hundredths * 10 + digit;
+        else if (digit >= 5)
+            ++hundredths;
     }
     const int64_t points = whole * 100 + hundredths;
     return negative ? -points : points;
@@ -669,6 +670,11 @@ bool PgnReader::NamesAMove(const std::string& text) {
 
 void PgnReader::HandleMove(const std::string& text, const Token& at) {
     TGame& g = game_.Game();
+    // A pass, as the program writes it and as other programs do.
+    if (text == "--" || text == "Z0") {
+        game_.RecordMove(NullMove);
+        return;
+    }
     rules::Rules& r = game_.GameRules();
     r.CopyPosition(g.CurrentPosition, r.Current);
     r.GenerateMoves();
@@ -735,8 +741,8 @@ void PgnReader::HandleComment(const Token& brace) {
             const int64_t n = clamped(WholeNumber(scoreText.substr(1)).value_or(0), -32767, 32767);
             score = n >= 0 ? 32767 - n : -32767 - n;
         } else if (pawns) {
-            score = clamped(PawnsToPoints(scoreText), -(engine::MateClass - 1),
-                            engine::MateClass - 1);
+            score =
+                clamped(PawnsToPoints(scoreText), -(engine::MateClass - 1), engine::MateClass - 1);
         } else {
             score = clamped(WholeNumber(scoreText).value_or(0), -32767, 32767);
         }

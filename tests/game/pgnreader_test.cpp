@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "game/replay.h"
 #include "game/writer.h"
@@ -77,9 +81,14 @@ TEST(PgnReader, MovesResultsAndTheirMessages) {
          3,
          {}},
         {"1. e4 1/2-1/2", {"e4"}, 2, {}},
+        // Passes as this program and as others write them.
+        {"1. e4 -- 2. Z0 e5 *", {"e4", "--", "--", "e5"}, 0, {}},
         {"1. e4 *", {"e4"}, 0, {}},
         // Traditional suffixes are move marks (see below); other signs are not.
-        {"1. e4!! e5 !!! *", {"e4", "e5"}, 0, {"[Error] (3, 12..14): Move required but '!!!' found"}},
+        {"1. e4!! e5 !!! *",
+         {"e4", "e5"},
+         0,
+         {"[Error] (3, 12..14): Move required but '!!!' found"}},
         // A move that fits nothing is a pass; one that fits two is played as the last.
         {"1. e4 Qh4 2. Nc3 *",
          {"e4", "--", "Nc3"},
@@ -107,6 +116,7 @@ TEST(PgnReader, TagsAndTheirEffects) {
     ASSERT_EQ(r.G.Games.Count(), 2);
     const TGame& g = r.G.Games.Game(0);
     EXPECT_EQ(g.Tags[TagEvent], "OneTwo");
+    EXPECT_EQ(g.OtherTags, (std::vector<std::pair<std::string, std::string>>{{"Nonsense", "x"}}));
     EXPECT_EQ(g.Tags[TagWhite], "a \"quoted\" name");
     EXPECT_EQ(g.Outcome, 1);
     EXPECT_EQ(engine::LevelText(g.Levels[2], false), "40/7200:3600");
@@ -315,6 +325,163 @@ std::string FileTestName(const ::testing::TestParamInfo<fs::path>& info) {
 INSTANTIATE_TEST_SUITE_P(RefData, RoundTrip, ::testing::ValuesIn(GameFiles()), FileTestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RoundTrip);
 
+// What a game file says, gathered from its text without the program's reader: per game the
+// tags, the evaluations (as numbers: pawns, or a mate distance given 1000 + moves), the move
+// marks (from "$n" and from the traditional suffixes) and the comments' words.
+struct FileContents {
+    struct Game {
+        std::vector<std::pair<std::string, std::string>> Tags;
+        std::vector<double> Evals;
+        std::vector<int> Marks;
+        std::string Words;  // the comments' text, blanks collapsed
+    };
+    std::vector<Game> Games;
+};
+
+double EvalNumber(const std::string& text, bool pawnsForm) {
+    if (text.starts_with('#')) {
+        const int n = std::stoi(text.substr(1));
+        return n < 0 ? -1000 + n : 1000 + n;
+    }
+    return std::stod(text) / (pawnsForm ? 1.0 : 100.0);
+}
+
+FileContents Gather(const std::string& text) {
+    static const std::vector<std::string> Suffixes = {"", "!", "?", "!!", "??", "!?", "?!"};
+    FileContents file;
+    bool inTags = false;
+    size_t i = 0;
+    auto game = [&]() -> FileContents::Game& {
+        if (file.Games.empty()) file.Games.emplace_back();
+        return file.Games.back();
+    };
+    while (i < text.size()) {
+        const char c = text[i];
+        const bool lineStart = i == 0 || text[i - 1] == '\n' || text[i - 1] == '\r';
+        if (c == '[' && (lineStart || inTags)) {
+            const size_t end = text.find(']', i);
+            const std::string pair = text.substr(i + 1, end - i - 1);
+            const size_t blank = pair.find_first_of(" \t");
+            std::string value = pair.substr(pair.find('"') + 1);
+            value = value.substr(0, value.rfind('"'));
+            if (!inTags) file.Games.emplace_back();
+            inTags = true;
+            game().Tags.emplace_back(pair.substr(0, blank), value);
+            i = end + 1;
+        } else if (c == '{') {
+            const size_t end = text.find('}', i);
+            std::string comment = text.substr(i + 1, end - i - 1);
+            for (const char* command : {"[%eval", "[%emt"}) {
+                const size_t at = comment.find(command);
+                if (at == std::string::npos) continue;
+                const size_t close = comment.find(']', at);
+                if (command[2] == 'e' && command[3] == 'v') {
+                    std::string value = comment.substr(at + 6, close - at - 6);
+                    value = value.substr(value.find_first_not_of(' '));
+                    const std::string number = value.substr(0, value.find(','));
+                    const bool pawns = number.find('.') != std::string::npos;
+                    game().Evals.push_back(EvalNumber(number, pawns || number.starts_with('#')));
+                }
+                comment.erase(at, close + 1 - at);
+            }
+            std::istringstream words(comment);
+            for (std::string w; words >> w;)
+                game().Words += w + " ";
+            i = end + 1;
+        } else if (c == '$') {
+            size_t j = i + 1;
+            while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])))
+                ++j;
+            game().Marks.push_back(std::stoi(text.substr(i + 1, j - i - 1)));
+            i = j;
+        } else if (c == '!' || c == '?') {
+            size_t j = i;
+            while (j < text.size() && (text[j] == '!' || text[j] == '?'))
+                ++j;
+            const auto sign = std::find(Suffixes.begin(), Suffixes.end(), text.substr(i, j - i));
+            if (sign != Suffixes.end()) game().Marks.push_back(int(sign - Suffixes.begin()));
+            i = j;
+        } else {
+            if (!std::isspace(static_cast<unsigned char>(c))) inTags = false;
+            ++i;
+        }
+    }
+    return file;
+}
+
+std::vector<fs::path> ChessFiles() {
+    std::vector<fs::path> files;
+    for (const fs::path& file : GameFiles())
+        if (!IsPdn(file)) files.push_back(file);
+    return files;
+}
+
+class ChessFileRoundTrip : public ::testing::TestWithParam<fs::path> {};
+
+// Read and written back, a file keeps every tag, evaluation, mark and comment.
+TEST_P(ChessFileRoundTrip, KeepsTagsEvaluationsMarksAndComments) {
+    const fs::path& file = GetParam();
+    const std::string original = ReadFile(file);
+    Reader r;
+    r.Read(original);
+    const std::string written = WriteAll(r.G);
+    const FileContents before = Gather(original), after = Gather(written);
+    ASSERT_EQ(after.Games.size(), before.Games.size());
+    for (size_t g = 0; g < before.Games.size(); ++g) {
+        SCOPED_TRACE("game " + std::to_string(g + 1));
+        const auto& was = before.Games[g];
+        const auto& is = after.Games[g];
+        for (const auto& tag : was.Tags)
+            EXPECT_NE(std::find(is.Tags.begin(), is.Tags.end(), tag), is.Tags.end())
+                << tag.first << " " << tag.second;
+        ASSERT_EQ(is.Evals.size(), was.Evals.size());
+        for (size_t k = 0; k < was.Evals.size(); ++k)
+            EXPECT_NEAR(is.Evals[k], was.Evals[k], 0.005) << k;
+        EXPECT_EQ(is.Marks, was.Marks);
+        EXPECT_EQ(is.Words, was.Words);
+    }
+}
+
+// The independent reader finds the same games and moves in the written file as in the
+// original, for the files of standard chess that it reads.
+TEST_P(ChessFileRoundTrip, AnIndependentReaderFindsTheSameMoves) {
+    const fs::path& file = GetParam();
+    const std::string original = ReadFile(file);
+    if (original.find("[Variant \"") != std::string::npos &&
+        original.find("[Variant \"Standard\"]") == std::string::npos)
+        GTEST_SKIP() << "a variant the independent reader does not play";
+    if (file.filename() == "uci-moves.pgn")
+        GTEST_SKIP() << "moves of pieces in coordinates (g1f3) are not read yet";
+    Reader r;
+    r.Read(original);
+    const fs::path dir =
+        fs::temp_directory_path() / ("tvx-roundtrip-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "ours.pgn", std::ios::binary) << WriteAll(r.G);
+    // The moves it reads, and its report of problems (each names the file and line).
+    auto moves = [&dir](const fs::path& in, const std::string& name) {
+        const fs::path out = dir / (name + ".txt"), log = dir / (name + ".log");
+        const std::string command = std::string(TVX_PGN_EXTRACT) +
+                                    " -s -C -N -V --notags -Wuci -o" + out.string() + " -l" +
+                                    log.string() + " \"" + in.string() + "\"";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return std::pair{ReadFile(out), ReadFile(log).find("File ") != std::string::npos};
+    };
+    const auto [theirs, theirProblems] = moves(file, "theirs");
+    const auto [ours, ourProblems] = moves(dir / "ours.pgn", "ours");
+    fs::remove_all(dir);
+    if (theirProblems && (theirs.empty() || ours != theirs)) {
+        GTEST_SKIP() << "the independent reader rejects part of the original";
+    }
+    EXPECT_FALSE(theirs.empty());
+    EXPECT_EQ(ours, theirs);
+    EXPECT_TRUE(theirProblems || !ourProblems);
+}
+
+INSTANTIATE_TEST_SUITE_P(RefData, ChessFileRoundTrip, ::testing::ValuesIn(ChessFiles()),
+                         FileTestName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ChessFileRoundTrip);
+
 TEST(PgnReaderRealFiles, MasterGamesAndEnglishCheckersReadWithoutTranslationProblems) {
     const std::vector<std::pair<const char*, int>> files = {
         {"pgn/carlsen_pgnmentor.pgn", 1575},
@@ -354,6 +521,90 @@ TEST(PgnReader, OwnFilesWithTimesAndEvaluationsRoundTrip) {
     ASSERT_TRUE(again.Read(once));
     EXPECT_TRUE(again.P.Messages().Empty()) << again.P.Messages().Text();
     EXPECT_EQ(WriteAll(again.G), once);
+}
+
+TEST(PgnReader, SiteExportsComeBackAsTheyWere) {
+    // Evaluations in pawns and mate distances, with and without a depth, beside the program's
+    // own form; the traditional suffixes; tags the table does not know, an empty one, the
+    // sites' names of standard chess and their time controls.
+    const std::string text =
+        "[Event \"e\"]\r\n[Site \"s\"]\r\n[Date \"?\"]\r\n[Round \"?\"]\r\n[White \"a\"]\r\n"
+        "[Black \"b\"]\r\n[Result \"*\"]\r\n[WhiteElo \"\"]\r\n[Variant \"Standard\"]\r\n"
+        "[TimeControl \"60+0\"]\r\n[ECO \"C20\"]\r\n[Opening \"King's Pawn Game\"]\r\n"
+        "[WhiteRatingDiff \"+5\"]\r\n[UTCDate \"2021.10.01\"]\r\n\r\n"
+        "1. e4! { [%eval 0.24] [%clk 0:01:00] } 1... e5? { [%eval -1.3] } 2. Nf3!! { [%eval #3] } "
+        "2... Nc6?? { [%eval #-2,18] } 3. Bb5!? { [%eval 0.5,20] } 3... a6?! { [%eval 15,4] } "
+        "4. Bxc6+! *\r\n";
+    Reader r;
+    ASSERT_TRUE(r.Read(text));
+    EXPECT_TRUE(r.P.Messages().Empty()) << r.P.Messages().Text();
+    const TGame& g = r.G.Games.Game(0);
+    EXPECT_EQ(g.OtherTags, (std::vector<std::pair<std::string, std::string>>{
+                               {"WhiteElo", ""}, {"WhiteRatingDiff", "+5"}}));
+    EXPECT_EQ(g.Rules, rules::Preset(rules::GameKind::Chess, 0));
+    // Scores in the record are the mover's; files give the first player's.
+    struct Expected {
+        int Score, Depth, Mark;
+    };
+    const std::vector<Expected> expected = {{24, 0, 1},     {130, 0, 2}, {32764, 0, 3},
+                                            {32765, 18, 4}, {50, 20, 5}, {-15, 4, 6}};
+    const MoveList* list = g.FirstMoves.get();
+    for (const Expected& e : expected) {
+        ASSERT_NE(list, nullptr);
+        const MoveNode& node = list->MainEntry();
+        EXPECT_EQ(node.Result.Score, e.Score);
+        EXPECT_EQ(node.Result.Depth, e.Depth);
+        EXPECT_EQ(node.Marks[0], e.Mark);
+        list = node.Next.get();
+    }
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->MainEntry().Marks[0], 1);  // after a check sign
+
+    const std::string once = WriteAll(r.G);
+    for (const char* written : {"[%eval 0.24]  [%clk 0:01:00] }",
+                                "[%eval -1.3]",
+                                "[%eval #3]",
+                                "[%eval #-2,18]",
+                                "[%eval 0.5,20]",
+                                "[%eval 15,4]",
+                                "e4 $1",
+                                "e5 $2",
+                                "Nf3 $3",
+                                "Nc6 $4",
+                                "Bb5 $5",
+                                "a6 $6",
+                                "Bxc6 $1",
+                                "[TimeControl \"60+0\"]",
+                                "[ECO \"C20\"]",
+                                "[Opening \"King's Pawn Game\"]",
+                                "[Variant \"Standard\"]",
+                                "[UTCDate \"2021.10.01\"]",
+                                "[WhiteElo \"\"]",
+                                "[WhiteRatingDiff \"+5\"]"})
+        EXPECT_NE(once.find(written), std::string::npos) << written << "\n" << once;
+    Reader again;
+    ASSERT_TRUE(again.Read(once));
+    EXPECT_TRUE(again.P.Messages().Empty()) << again.P.Messages().Text();
+    EXPECT_EQ(WriteAll(again.G), once);
+}
+
+TEST(PgnReader, SiteVariantNamesSelectThePresets) {
+    struct Case {
+        const char* Variant;
+        int Preset;
+    };
+    for (const Case& c : {Case{"Chess", 0}, Case{"From Position", 0}, Case{"Giveaway", 1},
+                          Case{"Antichess", 1}, Case{"suicide", 1}, Case{"Crazyhouse", 3}}) {
+        Reader r;
+        ASSERT_TRUE(r.Read("[Variant \"" + std::string(c.Variant) + "\"]\n\n*\n"));
+        EXPECT_TRUE(r.P.Messages().Empty()) << c.Variant << r.P.Messages().Text();
+        EXPECT_EQ(r.G.Games.Game(0).Rules, rules::Preset(rules::GameKind::Chess, c.Preset))
+            << c.Variant;
+    }
+    Reader other;
+    ASSERT_TRUE(other.Read("[Variant \"Atomic\"]\n\n*\n"));
+    EXPECT_EQ(other.Messages(),
+              (std::vector<std::string>{"[Warning] (1, 2..8): Unknown variant value"}));
 }
 
 TEST(PgnReader, DraughtsFilesOfTheFileStandard) {
