@@ -143,11 +143,12 @@ TEST(CliGameFiles, PgnPrintsMessagesAndWritesBackAndConvertChangesTheFormat) {
         std::filesystem::temp_directory_path() / ("tvx-cli-files-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto pgn = dir / "in.pgn";
-    std::ofstream(pgn) << "[Event \"x\"]\n[Oops \"y\"]\n1. e4 e5 2. Nf3 *\n";
+    std::ofstream(pgn) << "[Event \"x\"]\n[Variant \"Atomic\"]\n1. e4 e5 2. Nf3 *\n";
 
     std::ostringstream out, err;
     EXPECT_EQ(RunCli({"pgn", pgn.string()}, out, err), ExitOk);
-    EXPECT_NE(out.str().find("[Warning] (2, 2..5): Tag 'Oops' not supported"), std::string::npos);
+    EXPECT_NE(out.str().find("[Warning] (2, 2..8): Unknown variant value"), std::string::npos)
+        << out.str();
     EXPECT_NE(out.str().find("1. e4 e5 2. Nf3  *"), std::string::npos) << out.str();
 
     std::ostringstream stats;
