@@ -228,7 +228,8 @@ void PgnReader::ErrorLines(const Token& at, const std::string& lines) {
 }
 
 bool PgnReader::ReadGames(std::string_view text, bool pdn) {
-    // 1.
+    // 1. A UTF-8 byte-order mark before the text is no part of it.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     messages_.Clear();
     text_ = text;
     parser_.emplace(text, messages_);

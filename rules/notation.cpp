@@ -714,6 +714,33 @@ std::string MoveToText(const Rules& r, const uint8_t* move, bool display,
 //  6. Otherwise the last candidate in list order; several candidates are reported.
 //  7. None: a text starting with "BX" (a pawn capture typed in capitals) is read once more
 //     with a lower-case "b"; otherwise it is reported.
+namespace {
+
+// A chess move written as engines write it, origin and destination squares and an optional
+// promotion letter ("g1f3", "e1g1", "e7e8q"): the index of the one legal move it names, or -1.
+int CoordinateMove(const Rules& r, std::string_view text) {
+    if (r.Kind() != GameKind::Chess || (text.size() != 4 && text.size() != 5)) return -1;
+    const int promotion = text.size() == 5 ? r.PieceFromLetter(static_cast<char>(
+                                                 std::toupper(static_cast<unsigned char>(text[4]))))
+                                           : 0;
+    if (text.size() == 5 && promotion == 0) return -1;
+    int found = -1;
+    for (int i = 0; i < r.MoveCount(); ++i) {
+        const PieceMove m = ReadPieceMove(r.MoveAt(i));
+        const int special = static_cast<int8_t>(m.Special);
+        const bool promotes = special != SpecialNone && std::abs(special) < SpecialDrop;
+        std::string squares = SquareName(r, m.From, 1).Full();
+        squares += SquareName(r, m.To, 1).Full();
+        if (squares != text.substr(0, 4)) continue;
+        if (promotes != (promotion != 0) || (promotes && std::abs(special) != promotion)) continue;
+        if (found >= 0) return -1;
+        found = i;
+    }
+    return found;
+}
+
+}  // namespace
+
 int TranslateMove(Rules& r, std::string_view text, size_t& pos, std::string& messages, int style) {
     style = ResolveStyle(r.Kind(), style);
     size_t start = std::min(pos, text.size());
@@ -775,6 +802,12 @@ int TranslateMove(Rules& r, std::string_view text, size_t& pos, std::string& mes
             retriedLowerB = true;
             token[0] = 'b';
             continue;
+        }
+        // The elements read a text without a piece letter as a pawn's move; engines write
+        // every move by its squares.
+        if (const int coordinate = CoordinateMove(r, original); coordinate >= 0) {
+            pos = end;
+            return coordinate;
         }
         messages += reader.Messages();
         messages += "Can not translate move ";

@@ -450,8 +450,6 @@ TEST_P(ChessFileRoundTrip, AnIndependentReaderFindsTheSameMoves) {
     if (original.find("[Variant \"") != std::string::npos &&
         original.find("[Variant \"Standard\"]") == std::string::npos)
         GTEST_SKIP() << "a variant the independent reader does not play";
-    if (file.filename() == "uci-moves.pgn")
-        GTEST_SKIP() << "moves of pieces in coordinates (g1f3) are not read yet";
     Reader r;
     r.Read(original);
     const fs::path dir =
@@ -586,6 +584,13 @@ TEST(PgnReader, SiteExportsComeBackAsTheyWere) {
     ASSERT_TRUE(again.Read(once));
     EXPECT_TRUE(again.P.Messages().Empty()) << again.P.Messages().Text();
     EXPECT_EQ(WriteAll(again.G), once);
+}
+
+TEST(PgnReader, AByteOrderMarkBeforeTheTextIsSkipped) {
+    Reader r;
+    ASSERT_TRUE(r.Read("\xEF\xBB\xBF[Event \"e\"]\n\n1. e4 *\n"));
+    EXPECT_TRUE(r.P.Messages().Empty()) << r.P.Messages().Text();
+    EXPECT_EQ(r.G.Games.Game(0).Tags[TagEvent], "e");
 }
 
 TEST(PgnReader, SiteVariantNamesSelectThePresets) {

@@ -412,6 +412,17 @@ TEST(NotationReader, PromotionsCastlingAndMarks) {
     EXPECT_EQ(Read(*r, "0-0").Index, shortCastle);
     EXPECT_EQ(Read(*r, "O-O-O+").Index, longCastle);
     EXPECT_EQ(Read(*r, "O-O-O+").Pos, 6u);
+
+    // Every move by its squares, as engines write moves.
+    for (const auto& [text, move] :
+         {std::pair{"e1g1", shortCastle}, std::pair{"e1c1", longCastle},
+          std::pair{"a1a7", FindMove(*r, "a1", "a7")}, std::pair{"b7b8q", queen},
+          std::pair{"b7a8n", FindMove(*r, "b7", "a8", 2)}}) {
+        const Reading got = Read(*r, text);
+        EXPECT_EQ(got.Index, move) << text;
+        EXPECT_EQ(got.Messages, "") << text;
+    }
+    EXPECT_EQ(Read(*r, "a1a9").Index, -1);
 }
 
 TEST(NotationReader, LegalMoveWinsSilentlyOverAnIllegalOne) {
