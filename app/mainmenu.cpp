@@ -18,6 +18,8 @@
 
 #include "app/commandline.h"
 #include "app/mainwindow.h"
+
+#include "app/engineparams.h"
 #include "app/qtext.h"
 #include "app/speedmark.h"
 #include "engine/levels.h"
@@ -554,8 +556,7 @@ void TfMain::BuildEngineMenu() {
         a->setProperty("option", option);
         if (engine::EngineOptions()[option].Kind == engine::OptionCheck) a->setCheckable(true);
     }
-    // The parameters window comes with the engine's windows.
-    Later(m, "Engine Parameters...", "EngineParameters1");
+    Item(m, "Engine Parameters...", "EngineParameters1", "", [this] { ShowEngineParameters(); });
     m->addSeparator();
     Toggle(m, "Use Hash Table", "HashTable1", settings_.Engine.HashTable, [this](bool on) {
         settings_.Engine.HashTable = on;
@@ -1276,14 +1277,43 @@ void TfMain::EngineOptionItem(int option) {
             break;
         }
     }
-    const std::string name(o.Name);
+    SetEngineOptions({{std::string(o.Name), value}});
+}
+
+void TfMain::SetEngineOptions(std::vector<std::pair<std::string, std::string>> changes) {
     // The table and the book are not changed under a running search.
-    flow_->WhenIdle([this, name, value] {
-        const std::string problem = flow_->Session().SetOption(name, value);
-        if (!problem.empty()) ShowError(problem);
-        settings_.Engine.Options = flow_->Session().Options;
+    flow_->WhenIdle([this, changes = std::move(changes)] {
+        for (const auto& [name, value] : changes) {
+            const std::string problem = flow_->Session().SetOption(name, value);
+            if (!problem.empty()) ShowError(problem);
+        }
+        settings_.Engine.Options.CopyValues(flow_->Session().Options);
         UpdateEngineCaptions();
+        if (parameters_ != nullptr) parameters_->ShowValues();
     });
+}
+
+void TfMain::ShowEngineParameters() {
+    if (parameters_ == nullptr) {
+        TfEngineParameters::Hooks hooks;
+        hooks.Change = [this](const std::vector<std::pair<std::string, std::string>>& changes) {
+            SetEngineOptions(changes);
+        };
+        hooks.ResetDefaults = [this] {
+            flow_->Session().Options.ResetOptions();
+            settings_.Engine.Options.CopyValues(flow_->Session().Options);
+            UpdateEngineCaptions();
+        };
+        hooks.Press = [this](int option) {
+            SetEngineOptions({{std::string(flow_->Session().Options[option].Name), ""}});
+        };
+        parameters_ = new TfEngineParameters(flow_->Session().Options, std::move(hooks), this);
+        parameters_->setObjectName("EngineParameters");
+    }
+    parameters_->ShowValues();
+    parameters_->show();
+    parameters_->raise();
+    parameters_->activateWindow();
 }
 
 void TfMain::UpdateEngineCaptions() {

@@ -105,7 +105,9 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
     // lowered it on purpose).
     if (priorityProcess_ != 1) ApplyPriorities();
     // The table: NoHash keeps it off for this run, the menu keeps its saved state.
-    flow_->Session().Options = settings_.Engine.Options;
+    // Only the values: the session's options keep their effects on its table, book and
+    // evaluation.
+    flow_->Session().Options.CopyValues(settings_.Engine.Options);
     flow_->Session().ApplyOptions();
     flow_->Session().Table.SetEnabled(settings_.Engine.HashTable && !noHash_,
                                       settings_.Engine.HashPositions);
@@ -209,7 +211,7 @@ void TfMain::CollectSettings() {
         placement.Height = height();
     }
     TurnFlow& f = *flow_;
-    settings_.Engine.Options = f.Session().Options;
+    settings_.Engine.Options.CopyValues(f.Session().Options);
     settings_.Engine.ResignScore = f.ResignScore;
     settings_.Engine.PriorityProcess = static_cast<uint8_t>(priorityProcess_);
     settings_.Engine.PriorityMainThread = static_cast<uint8_t>(priorityMainThread_);

@@ -29,6 +29,8 @@ class QToolBar;
 
 namespace tvx::app {
 
+class TfEngineParameters;
+
 // How the program was started: its folder, the settings file, the command line and the
 // dialogs to ask through (tests pass a script).
 struct StartOptions {
@@ -182,6 +184,10 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     void SaveAnalysis(bool askName);
     void StepAnalysisLine(int step);
     void EngineOptionItem(int option);
+    // Sets engine options by name and value text once the engine is idle, and keeps the
+    // settings and the menu in step.
+    void SetEngineOptions(std::vector<std::pair<std::string, std::string>> changes);
+    void ShowEngineParameters();
     void UpdateEngineCaptions();
     void AskHashPositions();
     void CalculateSpeedMark();
@@ -237,6 +243,7 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     QPointer<QWidget> logo_;
     QPointer<TfBoard> board_;
     QPointer<TfBoard> analysisBoard_;
+    QPointer<TfEngineParameters> parameters_;
     QMenu* boardMenu_ = nullptr;
     // The piece pictures of the kind shown, loaded again when the kind or the design changes.
     PieceImages pieces_;

@@ -101,6 +101,9 @@ class EngineOptions {
     // Sets a string option's text; returns whether it changed.
     bool SetText(int index, std::string_view text);
 
+    // Takes the values of another table (the settings' copy) and keeps this table's effects.
+    void CopyValues(const EngineOptions& from) { options_ = from.options_; }
+
     const TOption& operator[](int index) const { return options_[index]; }
     int32_t Value(int index) const { return options_[index].Value; }
     const std::array<TOption, OptionCount>& Table() const { return options_; }

@@ -4,8 +4,10 @@
 #include <QClipboard>
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -13,6 +15,7 @@
 #include <QtTest>
 #include <ctime>
 
+#include "app/engineparams.h"
 #include "app/mainwindow.h"
 #include "game/tables.h"
 #include "rules/notation.h"
@@ -637,6 +640,48 @@ class MainWindowTest : public QObject {
         w->Tools().Frame(app::ToolId::Clock)->move(123, 45);
         QVERIFY(w->close());
         QVERIFY(box.SettingsText().contains("[fClock]\r\nLeft=123\r\nTop=45\r\n"));
+    }
+
+    void engineParametersApplyDefaultAndCancel() {
+        Sandbox box;
+        auto w = box.Start();
+        w->show();
+        Trigger(*w, "EngineParameters1");
+        auto* dialog = w->findChild<app::TfEngineParameters*>("EngineParameters");
+        QVERIFY(dialog != nullptr);
+        QVERIFY(dialog->isVisible());
+        engine::EngineSession& session = w->Flow().Session();
+        auto* hash = dialog->findChild<QLineEdit*>("Hash");
+        auto* multiPV = dialog->findChild<QLineEdit*>("MultiPV");
+        auto* nullMove = dialog->findChild<QPushButton*>("NullMovePruning");
+        QVERIFY(hash && multiPV && nullMove);
+        QCOMPARE(multiPV->text(), QString("1"));
+
+        // Apply: a number may be an expression and is held to its limits; a changed option
+        // has its effect at once (the table takes the size asked for) and the menu follows.
+        hash->setText("1 + 1");
+        multiPV->setText("9999");
+        nullMove->click();
+        dialog->findChild<QPushButton*>("Apply")->click();
+        QCOMPARE(session.Options.Value(engine::OptHash), 2);
+        QCOMPARE(session.Table.HashSize(), 262144u);  // 2 MB in 10-byte slots, rounded
+        QCOMPARE(session.Options.Value(engine::OptMultiPV), 512);
+        QCOMPARE(multiPV->text(), QString("512"));
+        QCOMPARE(session.Options.Value(engine::OptNullMovePruning), 1);
+        QVERIFY(w->Action("NullmoveForwardPruning1")->isChecked());
+
+        // Default: the values go back, the table keeps its size until the next Apply.
+        dialog->findChild<QPushButton*>("Default")->click();
+        QCOMPARE(session.Options.Value(engine::OptMultiPV), 1);
+        QCOMPARE(multiPV->text(), QString("1"));
+        QVERIFY(!nullMove->isChecked());
+        QCOMPARE(session.Table.HashSize(), 262144u);
+
+        // Cancel reads nothing.
+        multiPV->setText("3");
+        dialog->findChild<QPushButton*>("Cancel")->click();
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(session.Options.Value(engine::OptMultiPV), 1);
     }
 };
 
