@@ -20,6 +20,7 @@
 #include "app/mainwindow.h"
 
 #include "app/engineparams.h"
+#include "app/levelsdialog.h"
 #include "app/qtext.h"
 #include "app/speedmark.h"
 #include "engine/levels.h"
@@ -415,7 +416,7 @@ void TfMain::BuildLevelsMenu() {
         needDocument_.push_back(a);
     }
     m->addSeparator();
-    Later(m, "Levels...", "Levels2");
+    needDocument_.push_back(Item(m, "Levels...", "Levels2", "", [this] { ShowLevels(0); }));
     using namespace engine::LevelType;
     needDocument_.push_back(Item(m, "Infinite", "", "", [this] { SetLevel(Infinite); }));
     needDocument_.push_back(Item(m, "Fixed Depth...", "", "", [this] { SetLevel(FixedDepth); }));
@@ -426,7 +427,8 @@ void TfMain::BuildLevelsMenu() {
     needDocument_.push_back(Item(m, "Hourglass...", "", "", [this] { SetLevel(Hourglass); }));
     needDocument_.push_back(Item(m, "Time / Move...", "", "", [this] { SetLevel(Average); }));
     needDocument_.push_back(Item(m, "Time / Game...", "", "", [this] { SetLevel(TimeControl); }));
-    Later(m, "Time Controls...", "TimeControls1");
+    needDocument_.push_back(Item(m, "Time Controls...", "TimeControls1", "",
+                                 [this] { ShowLevels(engine::LevelType::TimeControl); }));
     needDocument_.push_back(
         Item(m, "Set Free Time...", "SetFreeTime1", "", [this] { SetLevelTimes(false); }));
     needDocument_.push_back(Item(m, "Set Incremental Time...", "SetIncrementalTime1", "",
@@ -1124,6 +1126,8 @@ engine::Level& TfMain::EditedLevel() {
 void TfMain::LevelsChanged() {
     DocumentModified();
     ShowStatus(engine::LevelStatusText(EditedLevel()));
+    // The clock takes the game's levels again before the limits are worked out.
+    flow_->Clock().RecomputeClockTotals(flow_->Game().Game(), flow_->Game().CurrentPly());
     flow_->Clock().UpdateLimits(flow_->Rules().Geo.MaxGameLength,
                                 flow_->Rules().Geo.AverageGameLength);
     for (int slot : {18, 19, 20, 21, 22})
@@ -1187,6 +1191,30 @@ void TfMain::SetLevelTemplate(int index) {
     if (!flow_->HasGame()) return;
     EditedLevel() = engine::LevelTemplates()[static_cast<size_t>(index)].Value;
     LevelsChanged();
+}
+
+void TfMain::ShowLevels(int type) {
+    if (!flow_->HasGame()) return;
+    const game::TGame& g = flow_->Game().Game();
+    const QString who = !g.PlayerLevels         ? "Common"
+                        : editedLevel_ % 2 == 0 ? "Player 1"
+                                                : "Player 2";
+    engine::Level level = EditedLevel();
+    if (type != 0) level.Type = static_cast<uint8_t>(type);
+    if (levels_ != nullptr) levels_->close();
+    levels_ = new TfLevels(
+        level, who,
+        [this](const engine::Level& chosen) {
+            if (!flow_->HasGame()) return;
+            EditedLevel() = chosen;
+            LevelsChanged();
+        },
+        this);
+    levels_->setObjectName("Levels");
+    levels_->setAttribute(Qt::WA_DeleteOnClose);
+    levels_->show();
+    levels_->raise();
+    levels_->activateWindow();
 }
 
 void TfMain::SetLevelTimes(bool incremental) {

@@ -30,6 +30,7 @@ class QToolBar;
 namespace tvx::app {
 
 class TfEngineParameters;
+class TfLevels;
 
 // How the program was started: its folder, the settings file, the command line and the
 // dialogs to ask through (tests pass a script).
@@ -180,6 +181,8 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     void SetLevel(int type);
     void SetLevelTemplate(int index);
     void SetLevelTimes(bool incremental);
+    // The level dialog for the level being edited; a type other than 0 comes preselected.
+    void ShowLevels(int type);
     void OpenAnalysis();
     void SaveAnalysis(bool askName);
     void StepAnalysisLine(int step);
@@ -244,6 +247,7 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     QPointer<TfBoard> board_;
     QPointer<TfBoard> analysisBoard_;
     QPointer<TfEngineParameters> parameters_;
+    QPointer<TfLevels> levels_;
     QMenu* boardMenu_ = nullptr;
     // The piece pictures of the kind shown, loaded again when the kind or the design changes.
     PieceImages pieces_;

@@ -2,12 +2,14 @@
 // offscreen platform, with the dialogs answered by a script.
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -16,6 +18,7 @@
 #include <ctime>
 
 #include "app/engineparams.h"
+#include "app/levelsdialog.h"
 #include "app/mainwindow.h"
 #include "game/tables.h"
 #include "rules/notation.h"
@@ -682,6 +685,67 @@ class MainWindowTest : public QObject {
         dialog->findChild<QPushButton*>("Cancel")->click();
         QVERIFY(!dialog->isVisible());
         QCOMPARE(session.Options.Value(engine::OptMultiPV), 1);
+    }
+
+    void levelsDialogTemplatesTextAndApply() {
+        Sandbox box;
+        auto w = box.Start();
+        w->show();
+        Trigger(*w, "Levels2");
+        auto* dialog = w->findChild<app::TfLevels*>("Levels");
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->windowTitle(), QString("Levels - Common"));
+        auto* templates = dialog->findChild<QComboBox*>("Templates");
+        auto* text = dialog->findChild<QLineEdit*>("LevelText");
+        QVERIFY(templates && text);
+
+        // A template fills the controls; the text shows its short form, the hint its long one.
+        const int blitz = templates->findText("Blitz (5 min / game)");
+        QVERIFY(blitz > 0);
+        templates->setCurrentIndex(blitz);
+        emit templates->activated(blitz);
+        QCOMPARE(text->text(), QString("300"));
+        QCOMPARE(text->toolTip(), QString("5 min / game"));
+        QVERIFY(dialog->findChild<QRadioButton*>("TimeControls")->isChecked());
+
+        // An edited text is read back into the controls.
+        text->setText("40/7200:3600");
+        emit text->editingFinished();
+        QCOMPARE(dialog->findChild<QComboBox*>("Periods")->currentText(), QString("2"));
+        QCOMPARE(dialog->findChild<QComboBox*>("PeriodTime1")->currentText(), QString("2 h"));
+        QCOMPARE(dialog->findChild<QComboBox*>("PeriodMoves1")->currentText(), QString("40"));
+        QCOMPARE(text->toolTip(), QString("2 h / 40, 1 h"));
+
+        // A typed time in a list; OK makes it the game's level and the clock's limits follow.
+        auto* increment = dialog->findChild<QComboBox*>("Increment");
+        increment->setCurrentText("1.5 s");
+        QCOMPARE(text->text(), QString("40/7200:3600+1.5"));
+        dialog->findChild<QPushButton*>("OK")->click();
+        const engine::Level& level = w->Flow().Game().Game().Levels[2];
+        QCOMPARE(level.Type, engine::LevelType::TimeControl);
+        QCOMPARE(level.IncTime, 1500u);
+        QCOMPARE(w->statusBar()->currentMessage(),
+                 QString("Time Control: 2 h / 40, 1 h, 1.5 s increment"));
+        engine::LevelClockState state;
+        state.MaxGameLength = w->Flow().Rules().Geo.MaxGameLength;
+        state.AverageGameLength = w->Flow().Rules().Geo.AverageGameLength;
+        const engine::LevelLimits expected = engine::UpdateLevelLimits({level, level}, state);
+        QCOMPARE(w->Flow().Clock().Limits().SoftBudget, expected.SoftBudget);
+        QCOMPARE(w->Flow().Clock().Limits().HardLimit, expected.HardLimit);
+    }
+
+    void levelListsReadTypedDurations() {
+        const struct {
+            const char* Text;
+            int64_t Unit;
+            std::optional<int64_t> Ms;
+        } cases[] = {{"5 min", 1000, 300000},    {"20 s", 60000, 20000},
+                     {"1.5 s", 1000, 1500},      {"1:30", 1000, 90000},
+                     {"1:00:00", 1, 3600000},    {"7", 60000, 420000},
+                     {"1 h 30 min", 1, 5400000}, {"soon", 1000, std::nullopt},
+                     {"", 1000, std::nullopt},   {"5 min later", 1000, std::nullopt}};
+        for (const auto& c : cases)
+            QCOMPARE(app::ReadDuration(c.Text, c.Unit), c.Ms);
     }
 };
 
