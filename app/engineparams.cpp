@@ -164,7 +164,7 @@ void TfEngineParameters::Apply() {
         std::string value;
         if (auto* toggle = qobject_cast<QPushButton*>(control); toggle && toggle->isCheckable()) {
             if (toggle->isChecked() == (o.Value != 0)) continue;
-            value = toggle->isChecked() ? "1" : "0";
+            value.assign(1, toggle->isChecked() ? '1' : '0');
         } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
             const std::string text = edit->text().toStdString();
             if (o.Kind == engine::OptionString) {

@@ -342,6 +342,7 @@ void TfMain::BuildMovesMenu() {
 
 void TfMain::BuildClockMenu() {
     QMenu* m = AddMenu(nullptr, "&Clock", "Clock2");
+    clockMenu_ = m;
     auto state = [this](int s) {
         return [this, s] {
             if (!flow_->HasGame()) return;
@@ -1333,7 +1334,7 @@ void TfMain::ShowEngineParameters() {
             UpdateEngineCaptions();
         };
         hooks.Press = [this](int option) {
-            SetEngineOptions({{std::string(flow_->Session().Options[option].Name), ""}});
+            SetEngineOptions({{std::string(flow_->Session().Options[option].Name), std::string()}});
         };
         parameters_ = new TfEngineParameters(flow_->Session().Options, std::move(hooks), this);
         parameters_->setObjectName("EngineParameters");

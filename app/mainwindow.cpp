@@ -1,5 +1,7 @@
 #include "app/mainwindow.h"
 
+#include "app/clockwindow.h"
+
 #include <sys/resource.h>
 #include <QAction>
 #include <QActionGroup>
@@ -127,6 +129,20 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
     // the fast timer.
     tools_->Register(ToolId::Board, [this] { return MakeBoard(false); });
     tools_->Register(ToolId::AnalysisBoard, [this] { return MakeBoard(true); });
+    // The clock window: the totals (slots 18 and 20), the move times (19 and 21) and the time
+    // plan with the display settings (22).
+    tools_->Register(ToolId::Clock, [this] { return MakeClock(); });
+    for (int side = 0; side < 2; ++side) {
+        flow_->Slots().SetHandler(18 + 2 * side, [this, side] {
+            if (clock_) clock_->RefreshTotal(side);
+        });
+        flow_->Slots().SetHandler(19 + 2 * side, [this, side] {
+            if (clock_) clock_->RefreshMoveTime(side);
+        });
+    }
+    flow_->Slots().SetHandler(22, [this] {
+        if (clock_) clock_->RefreshAll();
+    });
     flow_->Slots().SetHandler(ReportSlots::Board, [this] {
         if (board_) board_->update();
     });
@@ -303,6 +319,31 @@ BoardLook TfMain::CurrentLook() const {
     look.Pieces = settings_.Pieces;
     look.Notation = settings_.Moves.Notation;
     return look;
+}
+
+QWidget* TfMain::MakeClock() {
+    TfClock::Hooks hooks;
+    hooks.IsProgram = [this](int side) {
+        return flow_->HasGame() &&
+               flow_->Game().Game().PlayerType[static_cast<size_t>(side)] == game::PlayerProgram;
+    };
+    hooks.TogglePlayer = [this](int side) {
+        if (!flow_->HasGame()) return;
+        const game::TGame& g = flow_->Game().Game();
+        const int tag = (g.PlayerType[0] == game::PlayerProgram ? 1 : 0) |
+                        (g.PlayerType[1] == game::PlayerProgram ? 2 : 0);
+        SetPlayers(tag ^ (1 << side));
+    };
+    hooks.Strategy = [this] {
+        game::GameClock& c = flow_->Clock();
+        engine::LevelClockState state = c.LevelState();
+        state.MaxGameLength = flow_->Rules().Geo.MaxGameLength;
+        state.AverageGameLength = flow_->Rules().Geo.AverageGameLength;
+        return std::pair{Q(engine::ClockLevelText(c.Limits())), Q(engine::ClockLevelHint(state))};
+    };
+    hooks.Menu = clockMenu_;
+    clock_ = new TfClock(flow_->Clock(), std::move(hooks));
+    return clock_;
 }
 
 QWidget* TfMain::MakeBoard(bool analysis) {

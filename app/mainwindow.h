@@ -29,6 +29,7 @@ class QToolBar;
 
 namespace tvx::app {
 
+class TfClock;
 class TfEngineParameters;
 class TfLevels;
 
@@ -206,6 +207,7 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
 
     // ---- Boards ----
     QWidget* MakeBoard(bool analysis);
+    QWidget* MakeClock();
     // The look of the boards from the settings.
     BoardLook CurrentLook() const;
     // The boards' cached pictures are out of date (rotation, design, options).
@@ -248,6 +250,8 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     QPointer<TfBoard> analysisBoard_;
     QPointer<TfEngineParameters> parameters_;
     QPointer<TfLevels> levels_;
+    QPointer<TfClock> clock_;
+    QMenu* clockMenu_ = nullptr;
     QMenu* boardMenu_ = nullptr;
     // The piece pictures of the kind shown, loaded again when the kind or the design changes.
     PieceImages pieces_;

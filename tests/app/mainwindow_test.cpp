@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,6 +18,7 @@
 #include <QtTest>
 #include <ctime>
 
+#include "app/clockwindow.h"
 #include "app/engineparams.h"
 #include "app/levelsdialog.h"
 #include "app/mainwindow.h"
@@ -746,6 +748,46 @@ class MainWindowTest : public QObject {
                      {"", 1000, std::nullopt},   {"5 min later", 1000, std::nullopt}};
         for (const auto& c : cases)
             QCOMPARE(app::ReadDuration(c.Text, c.Unit), c.Ms);
+    }
+
+    void clockWindowShowsTheTimesAndTintsAFallenSide() {
+        Sandbox box;
+        auto w = box.Start();
+        w->show();
+        QVERIFY(w->Tools().IsVisible(app::ToolId::Clock));
+        auto* clock = w->findChild<app::TfClock*>();
+        QVERIFY(clock != nullptr);
+        // The totals as shown after the next ticks of the fast timer.
+        auto shown = [&](int side) {
+            QTest::qWait(60);
+            w->Flow().Slots().RefreshAll();
+            return clock->TotalText(side).remove(' ');
+        };
+        QCOMPARE(w->findChild<QPushButton*>("Player1")->text(), QString("External"));
+        Trigger(*w, "StopClock1");  // the totals stand still
+
+        // A starting time at one decimal.
+        box.Log->Integers = {65300};
+        Trigger(*w, "Player1Clock1");
+        QCOMPARE(shown(0), QString("1:05.3"));
+        QCOMPARE(shown(1), QString("0:00.0"));
+        QVERIFY(!clock->findChild<QLabel*>("Total1")->property("overLimit").toBool());
+
+        // Under a five-minute game the remaining time is shown; past the limit it is negative
+        // and the label turns red.
+        Trigger(*w, "LevelX0");
+        QCOMPARE(shown(0), QString("3:54.7"));
+        box.Log->Integers = {400000};
+        Trigger(*w, "Player1Clock1");
+        QCOMPARE(shown(0), QString("-1:40.0"));
+        QVERIFY(clock->findChild<QLabel*>("Total1")->property("overLimit").toBool());
+        QVERIFY(!clock->findChild<QLabel*>("Total2")->property("overLimit").toBool());
+
+        // A click on a player's label hands the side to the program.
+        w->findChild<QPushButton*>("Player2")->click();
+        QCOMPARE(w->Flow().Game().Game().PlayerType[1], game::PlayerProgram);
+        w->Flow().Slots().RefreshAll();
+        QCOMPARE(w->findChild<QPushButton*>("Player2")->text(), QString("Program"));
     }
 };
 
