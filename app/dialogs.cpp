@@ -1,5 +1,8 @@
 #include "app/dialogs.h"
 
+#include "app/timeinput.h"
+#include "game/clock.h"
+
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -69,6 +72,16 @@ std::optional<int64_t> QtDialogs::AskInteger(const QString& caption, const QStri
     const int64_t result = text.trimmed().toLongLong(&ok);
     if (!ok) return std::nullopt;
     return std::clamp(result, min, max);
+}
+
+std::optional<int64_t> QtDialogs::AskTime(const QString& caption, int64_t value, int64_t min,
+                                          int64_t max, int64_t defaultValue) {
+    auto held = [](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, 0, game::MaxTimeInput));
+    };
+    TfTimeInput input(caption, held(value), held(min), held(max), held(defaultValue), {}, parent_);
+    if (input.exec() != QDialog::Accepted) return std::nullopt;
+    return input.Value();
 }
 
 std::optional<QString> QtDialogs::AskText(const QString& caption, const QString& prompt,

@@ -28,6 +28,9 @@ class Dialogs {
                                               int64_t value, int64_t min, int64_t max) = 0;
     virtual std::optional<QString> AskText(const QString& caption, const QString& prompt,
                                            const QString& value) = 0;
+    // A time in milliseconds between min and max, offering a default (none: cancelled).
+    virtual std::optional<int64_t> AskTime(const QString& caption, int64_t value, int64_t min,
+                                           int64_t max, int64_t defaultValue) = 0;
     // File dialogs with a filter of the form "Name (*.a,*.b)|*.a;*.b|...".
     virtual std::optional<QString> AskOpenFile(const QString& caption, const QString& filter) = 0;
     virtual std::optional<QString> AskSaveFile(const QString& caption, const QString& filter,
@@ -48,6 +51,8 @@ class QtDialogs final : public Dialogs {
                                       int64_t min, int64_t max) override;
     std::optional<QString> AskText(const QString& caption, const QString& prompt,
                                    const QString& value) override;
+    std::optional<int64_t> AskTime(const QString& caption, int64_t value, int64_t min, int64_t max,
+                                   int64_t defaultValue) override;
     std::optional<QString> AskOpenFile(const QString& caption, const QString& filter) override;
     std::optional<QString> AskSaveFile(const QString& caption, const QString& filter,
                                        const QString& suggestion) override;

@@ -1090,8 +1090,9 @@ void TfMain::EnterMoves() {
 
 // ---- Clock commands ----
 
-std::optional<int64_t> TfMain::AskMilliseconds(const QString& caption, int64_t value, int64_t max) {
-    return ask_->AskInteger(caption, caption + " (ms)", value, 0, max);
+std::optional<int64_t> TfMain::AskMilliseconds(const QString& caption, int64_t value, int64_t max,
+                                               int64_t defaultValue) {
+    return ask_->AskTime(caption, value, 0, max, defaultValue);
 }
 
 void TfMain::SetPlayerClock(int side) {
@@ -1221,8 +1222,9 @@ void TfMain::ShowLevels(int type) {
 void TfMain::SetLevelTimes(bool incremental) {
     if (!flow_->HasGame()) return;
     engine::Level& level = EditedLevel();
+    // Both offer two seconds as their default.
     const auto ms = AskMilliseconds(incremental ? "Set Incremental Time" : "Set Free Time",
-                                    incremental ? level.IncTime : level.FreeTime, 359999999);
+                                    incremental ? level.IncTime : level.FreeTime, 359999999, 2000);
     if (!ms) return;
     (incremental ? level.IncTime : level.FreeTime) = static_cast<uint32_t>(*ms);
     LevelsChanged();

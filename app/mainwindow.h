@@ -217,7 +217,9 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     void SaveGraphics();
     void AskVisibility(int side);
     // Asks for a time in milliseconds; none when cancelled.
-    std::optional<int64_t> AskMilliseconds(const QString& caption, int64_t value, int64_t max);
+    // The time input for a duration in milliseconds.
+    std::optional<int64_t> AskMilliseconds(const QString& caption, int64_t value, int64_t max,
+                                           int64_t defaultValue = 0);
     // The level the level commands edit: 2 common, 0 player 1, 1 player 2.
     engine::Level& EditedLevel();
     void LevelsChanged();

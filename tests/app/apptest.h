@@ -57,6 +57,11 @@ class ScriptedDialogs final : public Dialogs {
     std::optional<QString> AskText(const QString&, const QString&, const QString&) override {
         return Next(log_->Texts);
     }
+    // Times come from the same queue as whole numbers.
+    std::optional<int64_t> AskTime(const QString& caption, int64_t value, int64_t min, int64_t max,
+                                   int64_t) override {
+        return AskInteger(caption, caption, value, min, max);
+    }
     std::optional<QString> AskOpenFile(const QString&, const QString&) override {
         return Next(log_->Files);
     }

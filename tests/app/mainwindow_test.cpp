@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSlider>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -22,6 +24,7 @@
 #include "app/engineparams.h"
 #include "app/levelsdialog.h"
 #include "app/mainwindow.h"
+#include "app/timeinput.h"
 #include "game/tables.h"
 #include "rules/notation.h"
 #include "rules/positiontext.h"
@@ -788,6 +791,38 @@ class MainWindowTest : public QObject {
         QCOMPARE(w->Flow().Game().Game().PlayerType[1], game::PlayerProgram);
         w->Flow().Slots().RefreshAll();
         QCOMPARE(w->findChild<QPushButton*>("Player2")->text(), QString("Program"));
+    }
+
+    void timeInputShowsThePartsAndHoldsTheLimits() {
+        std::vector<int32_t> applied;
+        app::TfTimeInput input("Move Time", 65300, 1000, 120000, 5000,
+                               [&applied](int32_t ms) { applied.push_back(ms); });
+        auto part = [&input](const char* letter) {
+            return input.findChild<QSpinBox*>(QString("Part") + letter);
+        };
+        QCOMPARE(part("H")->value(), 0);
+        QCOMPARE(part("M")->value(), 1);
+        QCOMPARE(part("S")->value(), 5);
+        QCOMPARE(part("D")->value(), 300);
+        // Below two minutes the minutes' track ends at 2.
+        QCOMPARE(input.findChild<QSlider*>("TrackM")->maximum(), 2);
+        // Typed and set values are held to the limits.
+        auto* text = input.findChild<QLineEdit*>("TimeText");
+        text->setText("10 min");
+        emit text->editingFinished();
+        QCOMPARE(input.Value(), 120000);
+        part("M")->setValue(0);
+        QCOMPARE(input.Value(), 1000);  // 0 is below the minimum
+        QCOMPARE(part("S")->value(), 1);
+        part("D")->setValue(20);
+        QCOMPARE(input.Value(), 1020);
+        for (const auto& [button, value] : {std::pair{"Def", 5000}, std::pair{"Max", 120000},
+                                            std::pair{"Min", 1000}, std::pair{"Cur", 65300}}) {
+            input.findChild<QPushButton*>(button)->click();
+            QCOMPARE(input.Value(), value);
+        }
+        input.findChild<QPushButton*>("Apply")->click();
+        QCOMPARE(applied, std::vector<int32_t>{65300});
     }
 };
 
