@@ -69,11 +69,11 @@ TfTimeInput::TfTimeInput(const QString& caption, int32_t value, int32_t minimum,
         {"Def", [this] { return default_; }},
         {"Max", [this] { return maximum_; }},
     }};
-    for (const auto& [name, value] : presets) {
+    for (const auto& [name, target] : presets) {
         auto* button = new QPushButton(name);
         button->setObjectName(name);
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, [this, value] { SetValue(value()); });
+        connect(button, &QPushButton::clicked, this, [this, target] { SetValue(target()); });
         quick->addWidget(button);
     }
 
