@@ -27,6 +27,9 @@ class PrintedDialogs final : public tvx::app::Dialogs {
     std::optional<QString> AskText(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }
+    std::optional<int64_t> AskTime(const QString&, int64_t, int64_t, int64_t, int64_t) override {
+        return std::nullopt;
+    }
     std::optional<QString> AskOpenFile(const QString&, const QString&) override {
         return std::nullopt;
     }
