@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QUrl>
 #include <ctime>
+#include <limits>
 
 #include "app/commandline.h"
 #include "app/mainwindow.h"
@@ -1340,6 +1341,23 @@ void TfMain::ShowEngineParameters() {
         };
         parameters_ = new TfEngineParameters(flow_->Session().Options, std::move(hooks), this);
         parameters_->setObjectName("EngineParameters");
+        // The dialog comes back where it was last closed.
+        static constexpr std::string_view Section = "fEngineParameters";
+        game::WindowPlacement placement;
+        placement.Left = placement.Top = std::numeric_limits<int32_t>::min();
+        placement.Read(*ini_, Section);
+        if (placement.Left != std::numeric_limits<int32_t>::min() &&
+            placement.Top != std::numeric_limits<int32_t>::min()) {
+            parameters_->move(placement.Left, placement.Top);
+        }
+        connect(parameters_, &QDialog::finished, this, [this] {
+            game::WindowPlacement shown;
+            shown.Left = parameters_->x();
+            shown.Top = parameters_->y();
+            shown.Width = parameters_->width();
+            shown.Height = parameters_->height();
+            shown.Write(*ini_, Section);
+        });
     }
     parameters_->ShowValues();
     parameters_->show();

@@ -687,9 +687,20 @@ class MainWindowTest : public QObject {
 
         // Cancel reads nothing.
         multiPV->setText("3");
+        dialog->move(150, 120);
         dialog->findChild<QPushButton*>("Cancel")->click();
         QVERIFY(!dialog->isVisible());
         QCOMPARE(session.Options.Value(engine::OptMultiPV), 1);
+
+        // The next run opens it where it was closed.
+        w->close();
+        w.reset();
+        auto again = box.Start();
+        again->show();
+        Trigger(*again, "EngineParameters1");
+        auto* reopened = again->findChild<app::TfEngineParameters*>("EngineParameters");
+        QVERIFY(reopened != nullptr);
+        QCOMPARE(reopened->pos(), QPoint(150, 120));
     }
 
     void levelsDialogTemplatesTextAndApply() {
