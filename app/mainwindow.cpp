@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/clockwindow.h"
+#include "app/movelistwindow.h"
 
 #include <sys/resource.h>
 #include <QAction>
@@ -132,6 +133,14 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
     // The clock window: the totals (slots 18 and 20), the move times (19 and 21) and the time
     // plan with the display settings (22).
     tools_->Register(ToolId::Clock, [this] { return MakeClock(); });
+    // The move list: its grid (slot 10) and its header (14).
+    tools_->Register(ToolId::MoveList, [this] { return MakeMoveList(); });
+    flow_->Slots().SetHandler(10, [this] {
+        if (moveList_) moveList_->RefreshRows();
+    });
+    flow_->Slots().SetHandler(14, [this] {
+        if (moveList_) moveList_->RefreshHeader();
+    });
     for (int side = 0; side < 2; ++side) {
         flow_->Slots().SetHandler(18 + 2 * side, [this, side] {
             if (clock_) clock_->RefreshTotal(side);
@@ -319,6 +328,92 @@ BoardLook TfMain::CurrentLook() const {
     look.Pieces = settings_.Pieces;
     look.Notation = settings_.Moves.Notation;
     return look;
+}
+
+rules::Rules& TfMain::ListRules() {
+    if (!listRules_) listRules_ = std::make_unique<rules::Rules>();
+    rules::Rules& r = *listRules_;
+    const game::TGame& g = flow_->Game().Game();
+    if (r.Kind() != g.Kind || r.Opt() != g.Rules) r.SetupGame(g.Kind, g.Rules);
+    r.CopyPosition(g.CurrentPosition, r.Current);
+    return r;
+}
+
+std::vector<CandidateRow> TfMain::CandidateRows() {
+    std::vector<CandidateRow> rows;
+    if (!flow_->HasGame()) return rows;
+    const game::TGame& g = flow_->Game().Game();
+    const game::CandidateList& candidates = flow_->Game().Candidates();
+    rules::Rules& r = ListRules();
+    r.GenerateMoves();
+    r.LegalMoves(false);
+    const int count = std::min(r.MoveCount(), candidates.Count());
+    std::vector<uint16_t> weights(static_cast<size_t>(r.MoveCount()), 0);
+    engine::EngineSession& session = flow_->Session();
+    if (r.Geo.StandardChess && session.Book.Loaded()) session.Book.RootWeights(r, weights);
+    // Scores only from a search of this very position.
+    const engine::Engine& e = session.Searcher;
+    const bool scored = r.PositionsEqual(e.RootPosition, g.CurrentPosition);
+    rules::NotationSettings notation;
+    notation.Style = settings_.Moves.Notation;
+    for (int i = 0; i < count; ++i) {
+        CandidateRow row;
+        row.Move = i;
+        const uint8_t flags = candidates.TreeFlags[candidates.ToDisplay[static_cast<size_t>(i)]];
+        static constexpr std::array<char, 4> Signs = {'*', 'a', 'm', 'b'};
+        for (size_t bit = 0; bit < Signs.size(); ++bit)
+            if ((flags & (1u << bit)) != 0) row.Status += Signs[bit];
+        row.BookWeight = weights[static_cast<size_t>(i)];
+        row.MoveText = Q(rules::MoveToText(r, r.MoveAt(i), true, notation));
+        if (scored && i < static_cast<int>(e.RootScore.size()) &&
+            e.RootScore[static_cast<size_t>(i)] != engine::NoScore) {
+            row.Score = e.RootScore[static_cast<size_t>(i)];
+            row.ScoreText = Q(engine::ScoreText(row.Score, false, engine::ScoreMode::Display,
+                                                e.RootBound[static_cast<size_t>(i)])) +
+                            " / " + QString::number(e.RootDepth[static_cast<size_t>(i)]);
+        }
+        row.Priority = candidates.Record(i)[0];
+        row.Excluded = flow_->IsExcluded(i);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+QWidget* TfMain::MakeMoveList() {
+    TfMoveList::Hooks hooks;
+    hooks.Rows = [this] { return CandidateRows(); };
+    hooks.Searching = [this] {
+        const engine::Engine& e = flow_->Session().Searcher;
+        const int index = e.Info.MoveIndex[0];
+        if (e.EngineMode == 0 || index < 0 || index >= static_cast<int>(e.RootOrder.size()))
+            return -1;
+        return e.RootOrder[static_cast<size_t>(index)];
+    };
+    hooks.Exclude = [this](int move, bool excluded) { flow_->SetExcluded(move, excluded); };
+    hooks.SelectAll = [this] { flow_->ClearExcluded(); };
+    hooks.Evaluation = [this] {
+        if (!flow_->HasGame()) return QString();
+        // The static evaluation of the position and its two sums, from the side to move.
+        rules::Rules& r = ListRules();
+        r.GenerateMoves();
+        const int side = r.Current.SideToMove;
+        auto score = [](int v) {
+            return Q(engine::ScoreText(v, false, engine::ScoreMode::Display, 0));
+        };
+        return score(r.Gen.StaticEval) + " = " + score(r.Gen.Sum[static_cast<size_t>(side)]) +
+               " \u2013 " + score(r.Gen.Sum[static_cast<size_t>(side ^ 1)]);
+    };
+    hooks.Openings = [this] {
+        QStringList lines;
+        if (!flow_->HasGame()) return lines;
+        const game::TGame& g = flow_->Game().Game();
+        const engine::OpeningBook& book = flow_->Session().Book;
+        if (g.OpeningIndex != 0 && g.OpeningIndex <= book.LineCount())
+            lines << Q(book.BookLineText(g.OpeningIndex));  // lines count from 1
+        return lines;
+    };
+    moveList_ = new TfMoveList(std::move(hooks));
+    return moveList_;
 }
 
 QWidget* TfMain::MakeClock() {

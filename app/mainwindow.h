@@ -30,6 +30,8 @@ class QToolBar;
 namespace tvx::app {
 
 class TfClock;
+class TfMoveList;
+struct CandidateRow;
 class TfEngineParameters;
 class TfLevels;
 
@@ -208,6 +210,11 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     // ---- Boards ----
     QWidget* MakeBoard(bool analysis);
     QWidget* MakeClock();
+    QWidget* MakeMoveList();
+    // The rows of the move list for the current position.
+    std::vector<CandidateRow> CandidateRows();
+    // The move list's rules object, set up for the current game and holding its position.
+    rules::Rules& ListRules();
     // The look of the boards from the settings.
     BoardLook CurrentLook() const;
     // The boards' cached pictures are out of date (rotation, design, options).
@@ -253,6 +260,10 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     QPointer<TfEngineParameters> parameters_;
     QPointer<TfLevels> levels_;
     QPointer<TfClock> clock_;
+    QPointer<TfMoveList> moveList_;
+    // The move list's notation is written on a rules object of its own: the program's may be
+    // deep inside a search.
+    std::unique_ptr<rules::Rules> listRules_;
     QMenu* clockMenu_ = nullptr;
     QMenu* boardMenu_ = nullptr;
     // The piece pictures of the kind shown, loaded again when the kind or the design changes.

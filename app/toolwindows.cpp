@@ -25,7 +25,7 @@ ToolWindowInfo ToolWindows::Describe(ToolId id) {
         case ToolId::GameMoves:
             return {"Moves", "fMoves", {300, 400}, {}};
         case ToolId::MoveList:
-            return {"Move List", "fNextMove", {300, 400}, {}};
+            return {"Move List", "fNextMove", {380, 400}, {}};
         case ToolId::PositionSetup:
             return {"Position Setup", "fPosition", {360, 420}, {}};
         case ToolId::Clock:

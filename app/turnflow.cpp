@@ -418,6 +418,30 @@ int TurnFlow::ExcludedMoves() const {
     return static_cast<int>(std::count(excluded_.begin(), excluded_.end(), 1));
 }
 
+bool TurnFlow::IsExcluded(int move) const {
+    if (!HasGame() || PositionKey(game_.Game().CurrentPosition) != excludedKey_) return false;
+    return move >= 0 && move < static_cast<int>(excluded_.size()) &&
+           excluded_[static_cast<size_t>(move)] != 0;
+}
+
+void TurnFlow::SetExcluded(int move, bool excluded) {
+    if (!HasGame()) return;
+    const int moves = game_.Candidates().Count();
+    if (move < 0 || move >= moves) return;
+    const uint64_t key = PositionKey(game_.Game().CurrentPosition);
+    if (key != excludedKey_ || excluded_.size() != static_cast<size_t>(moves)) {
+        excluded_.assign(static_cast<size_t>(moves), 0);
+        excludedKey_ = key;
+    }
+    excluded_[static_cast<size_t>(move)] = excluded ? 1 : 0;
+    slots_.RequestRefresh(10);
+}
+
+void TurnFlow::ClearExcluded() {
+    std::fill(excluded_.begin(), excluded_.end(), uint8_t{0});
+    slots_.RequestRefresh(10);
+}
+
 void TurnFlow::AnalyseNext(int tag) {
     if (!HasGame() || Engine().EngineMode == 3) return;
     if (running_) {
@@ -605,7 +629,7 @@ void TurnFlow::ShowMessage(std::string_view text) {
 void TurnFlow::ReportLine(int moveNumber, int score, int bound) {
     lines_.AddLine(*rules_, &session_.Table,
                    engine::RootLineSource(Engine(), moveNumber, score, bound));
-    for (int slot : {0, 1, ReportSlots::AnalysisBoard, 15})
+    for (int slot : {0, 1, 10, ReportSlots::AnalysisBoard, 15})
         slots_.RequestRefresh(slot);
 }
 

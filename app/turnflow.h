@@ -146,6 +146,11 @@ class TurnFlow final : public engine::EngineHost, public game::GameHost, public 
     void AnalyseNext(int tag);
     // Root moves of the current position left out by "Analyse Next" (by candidate index).
     int ExcludedMoves() const;
+    // The root moves left out of the searches of the current position (the move list's
+    // switches and "Analyse Next"), by root move number.
+    bool IsExcluded(int move) const;
+    void SetExcluded(int move, bool excluded);
+    void ClearExcluded();
     void GameAnalysis();
     // "Stop Analysis" and Esc: stops a replay, else a running search uses what it has.
     void StopAnalysis();

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
@@ -24,6 +26,7 @@
 #include "app/engineparams.h"
 #include "app/levelsdialog.h"
 #include "app/mainwindow.h"
+#include "app/movelistwindow.h"
 #include "app/timeinput.h"
 #include "game/tables.h"
 #include "rules/notation.h"
@@ -834,6 +837,71 @@ class MainWindowTest : public QObject {
         }
         input.findChild<QPushButton*>("Apply")->click();
         QCOMPARE(applied, std::vector<int32_t>{65300});
+    }
+
+    void moveListExcludesSortsAndSelectsAll() {
+        Sandbox box;
+        auto w = box.Start();
+        w->show();
+        // Three legal moves: Kb1, Ng3, Nf2.
+        QGuiApplication::clipboard()->setText("7k/8/8/8/8/p7/P7/K6N w - - 0 1");
+        Trigger(*w, "ImportPositionFromClipboard1");
+        w->Tools().SetVisible(app::ToolId::MoveList, true);
+        auto* list = w->findChild<app::TfMoveList*>();
+        QVERIFY(list != nullptr);
+        QTableWidget* grid = list->Grid();
+        auto analyse = [&] {
+            After(w.get(), 200, [&] { QTest::keyClick(w.get(), Qt::Key_Escape); });
+            Trigger(*w, "AnalyseNoMove1");
+            QTRY_VERIFY(!w->Flow().EngineRunning());
+            w->Flow().Slots().RefreshAll();
+        };
+        auto rowOf = [&](int move) {
+            for (int row = 0; row < grid->rowCount(); ++row)
+                if (grid->item(row, 2)->data(Qt::UserRole + 2).toInt() == move) return row;
+            return -1;
+        };
+        analyse();
+        QCOMPARE(grid->rowCount(), 3);
+        QStringList moves;
+        for (int row = 0; row < 3; ++row)
+            moves << grid->item(row, 2)->text();
+        moves.sort();
+        QCOMPARE(moves, (QStringList{"Kb1", "Nf2", "Ng3"}));
+        const int best = w->Flow().Engine().RootOrder[0];
+        QVERIFY(grid->item(rowOf(best), 3)->text().contains(" / "));
+
+        // Switched off, the best move is left out of the next search.
+        grid->item(rowOf(best), 2)->setCheckState(Qt::Unchecked);
+        QVERIFY(w->Flow().IsExcluded(best));
+        analyse();
+        const std::vector<int32_t>& order = w->Flow().Engine().RootOrder;
+        QVERIFY(!order.empty());
+        QVERIFY(std::find(order.begin(), order.end(), best) == order.end());
+        QCOMPARE(grid->item(rowOf(best), 2)->checkState(), Qt::Unchecked);
+
+        // A click on "Score" sorts by it; once more, the other way round.
+        QHeaderView* header = grid->horizontalHeader();
+        const QPoint scoreHeading(header->sectionViewportPosition(3) + 5, 5);
+        auto scores = [&] {
+            std::vector<double> values;
+            for (int row = 0; row < grid->rowCount(); ++row)
+                values.push_back(grid->item(row, 3)->data(Qt::UserRole + 1).toDouble());
+            return values;
+        };
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, scoreHeading);
+        std::vector<double> first = scores();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, scoreHeading);
+        std::vector<double> second = scores();
+        QVERIFY(std::is_sorted(first.begin(), first.end()) ||
+                std::is_sorted(first.rbegin(), first.rend()));
+        std::reverse(second.begin(), second.end());
+        QCOMPARE(second, first);
+
+        // "Select All" switches every move on again.
+        list->findChild<QPushButton*>("SelectAll")->click();
+        QVERIFY(!w->Flow().IsExcluded(best));
+        QCOMPARE(grid->item(rowOf(best), 2)->checkState(), Qt::Checked);
     }
 };
 

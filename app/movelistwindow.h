@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QComboBox;
+class QTableWidget;
+
+namespace tvx::app {
+
+// One root move as the candidate-move window shows it.
+struct CandidateRow {
+    int Move = 0;  // the root move number (its index in the legal moves of the position)
+    QString Status;
+    int BookWeight = 0;
+    QString MoveText;
+    QString ScoreText;
+    int Score = -32768;  // for sorting; -32768 when the move has no score
+    int Priority = 0;
+    bool Excluded = false;
+};
+
+// The "Move List" window: the root moves of the current position with their status in the
+// record ("*" in the record, "a" the line followed, "m" the main line), book weight, notation,
+// score with its bound and depth, and priority. A click on a column heading sorts by it; the
+// check box of a row switches the move off for the searches of this position ("Select All"
+// switches them all on again); the move being searched is framed. Above the grid: the static
+// evaluation with its two components, and the game's opening line when the book names one.
+class TfMoveList : public QWidget {
+    Q_OBJECT
+
+  public:
+    struct Hooks {
+        std::function<std::vector<CandidateRow>()> Rows;
+        // The root move the engine is searching now, or -1.
+        std::function<int()> Searching;
+        std::function<void(int move, bool excluded)> Exclude;
+        std::function<void()> SelectAll;
+        // The evaluation line and the opening lines above the grid.
+        std::function<QString()> Evaluation;
+        std::function<QStringList()> Openings;
+    };
+
+    explicit TfMoveList(Hooks hooks, QWidget* parent = nullptr);
+
+    // The grid (slot 10) and the header (slot 14).
+    void RefreshRows();
+    void RefreshHeader();
+
+    QTableWidget* Grid() const { return grid_; }
+
+  private:
+    Hooks hooks_;
+    QLabel* evaluation_ = nullptr;
+    QComboBox* openings_ = nullptr;
+    QTableWidget* grid_ = nullptr;
+    bool filling_ = false;
+};
+
+}  // namespace tvx::app
