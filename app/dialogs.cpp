@@ -1,5 +1,8 @@
 #include "app/dialogs.h"
 
+#include <QDialogButtonBox>
+#include <QPushButton>
+
 #include "app/timeinput.h"
 #include "game/clock.h"
 
@@ -11,6 +14,12 @@
 #include "app/newgamedialog.h"
 
 namespace tvx::app {
+
+QPushButton* AddDialogButton(QDialogButtonBox& box, const QString& caption, int role) {
+    QPushButton* button = box.addButton(caption, static_cast<QDialogButtonBox::ButtonRole>(role));
+    button->setObjectName(QString(caption).remove('&'));
+    return button;
+}
 
 QString QtFileFilter(const QString& filter) {
     const QStringList parts = filter.split('|');

@@ -8,9 +8,15 @@
 
 #include "game/settings.h"
 
+class QDialogButtonBox;
+class QPushButton;
 class QWidget;
 
 namespace tvx::app {
+
+// A button of a dialog's button row ("&OK" as AcceptRole, ...) named after its caption without
+// the "&" ("OK"), so that tests find it.
+QPushButton* AddDialogButton(QDialogButtonBox& box, const QString& caption, int role);
 
 // The program's message boxes, questions and small input dialogs. Every window asks through
 // this interface, so tests can answer with a script instead of a person.

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/dialogs.h"
 #include "app/qtext.h"
 #include "support/inifile.h"
 
@@ -114,14 +115,10 @@ void TfEngineParameters::Build() {
     }
 
     auto* buttons = new QDialogButtonBox;
-    QPushButton* apply = buttons->addButton("&Apply", QDialogButtonBox::ApplyRole);
-    QPushButton* ok = buttons->addButton("&OK", QDialogButtonBox::AcceptRole);
-    QPushButton* defaults = buttons->addButton("&Default", QDialogButtonBox::ResetRole);
-    QPushButton* cancel = buttons->addButton("&Cancel", QDialogButtonBox::RejectRole);
-    apply->setObjectName("Apply");
-    ok->setObjectName("OK");
-    defaults->setObjectName("Default");
-    cancel->setObjectName("Cancel");
+    QPushButton* apply = AddDialogButton(*buttons, "&Apply", QDialogButtonBox::ApplyRole);
+    QPushButton* ok = AddDialogButton(*buttons, "&OK", QDialogButtonBox::AcceptRole);
+    QPushButton* defaults = AddDialogButton(*buttons, "&Default", QDialogButtonBox::ResetRole);
+    QPushButton* cancel = AddDialogButton(*buttons, "&Cancel", QDialogButtonBox::RejectRole);
     ok->setDefault(true);
     connect(apply, &QPushButton::clicked, this, [this] { Apply(); });
     connect(ok, &QPushButton::clicked, this, [this] {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/dialogs.h"
 #include "app/qtext.h"
 
 namespace tvx::app {
@@ -176,12 +177,9 @@ TfLevels::TfLevels(const engine::Level& level, const QString& who,
     text_->setObjectName("LevelText");
 
     auto* buttons = new QDialogButtonBox;
-    QPushButton* applyButton = buttons->addButton("&Apply", QDialogButtonBox::ApplyRole);
-    QPushButton* ok = buttons->addButton("&OK", QDialogButtonBox::AcceptRole);
-    QPushButton* cancel = buttons->addButton("&Cancel", QDialogButtonBox::RejectRole);
-    applyButton->setObjectName("Apply");
-    ok->setObjectName("OK");
-    cancel->setObjectName("Cancel");
+    QPushButton* applyButton = AddDialogButton(*buttons, "&Apply", QDialogButtonBox::ApplyRole);
+    QPushButton* ok = AddDialogButton(*buttons, "&OK", QDialogButtonBox::AcceptRole);
+    QPushButton* cancel = AddDialogButton(*buttons, "&Cancel", QDialogButtonBox::RejectRole);
     ok->setDefault(true);
 
     auto* top = new QHBoxLayout;

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/dialogs.h"
 #include "app/levelsdialog.h"
 #include "app/qtext.h"
 #include "game/clock.h"
@@ -78,18 +79,15 @@ TfTimeInput::TfTimeInput(const QString& caption, int32_t value, int32_t minimum,
     }
 
     auto* buttons = new QDialogButtonBox;
-    QPushButton* ok = buttons->addButton("&OK", QDialogButtonBox::AcceptRole);
-    QPushButton* cancel = buttons->addButton("&Cancel", QDialogButtonBox::RejectRole);
-    ok->setObjectName("OK");
-    cancel->setObjectName("Cancel");
+    QPushButton* ok = AddDialogButton(*buttons, "&OK", QDialogButtonBox::AcceptRole);
+    QPushButton* cancel = AddDialogButton(*buttons, "&Cancel", QDialogButtonBox::RejectRole);
     ok->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     if (apply) {
         // Beside the other windows, on top of them, without blocking them.
         setModal(false);
         setWindowFlag(Qt::WindowStaysOnTopHint);
-        QPushButton* applyButton = buttons->addButton("&Apply", QDialogButtonBox::ApplyRole);
-        applyButton->setObjectName("Apply");
+        QPushButton* applyButton = AddDialogButton(*buttons, "&Apply", QDialogButtonBox::ApplyRole);
         connect(applyButton, &QPushButton::clicked, this, [this, apply] { apply(value_); });
         connect(ok, &QPushButton::clicked, this, [this, apply] {
             apply(value_);
