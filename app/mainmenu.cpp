@@ -448,6 +448,7 @@ void TfMain::BuildLevelsMenu() {
 
 void TfMain::BuildAnalysisMenu() {
     QMenu* m = AddMenu(nullptr, "&Analysis", "Analysis1");
+    analysisMenu_ = m;
     Item(m, "Stop Analysis", "StopAnalysis1", "Esc", [this] { flow_->StopAnalysis(); });
     needDocument_.push_back(
         Item(m, "Analyse, No Move", "AnalyseNoMove1", "Ctrl+T", [this] { flow_->Analyse(0); }));

@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/analysiswindow.h"
 #include "app/clockwindow.h"
 #include "app/movelistwindow.h"
 
@@ -31,6 +32,7 @@
 #include "app/qtext.h"
 #include "app/speedmark.h"
 #include "rules/notation.h"
+#include "support/format.h"
 #include "support/paths.h"
 
 namespace tvx::app {
@@ -166,8 +168,18 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
         if (board_) board_->TimerStep(flow_->Now());
         if (analysisBoard_) analysisBoard_->TimerStep(flow_->Now());
     };
-    // Until the analysis window exists, the status bar says what the engine found.
-    flow_->Slots().SetHandler(15, [this] { ShowSearchSummary(); });
+    // The analysis window: its panels (slots 0 to 9) and its line list (15); the status bar
+    // says what the engine found too.
+    tools_->Register(ToolId::Analysis, [this] { return MakeAnalysis(); });
+    for (int slot = 0; slot <= 9; ++slot) {
+        flow_->Slots().SetHandler(slot, [this] {
+            if (analysis_) analysis_->RefreshPanels();
+        });
+    }
+    flow_->Slots().SetHandler(15, [this] {
+        if (analysis_) analysis_->RefreshLines();
+        ShowSearchSummary();
+    });
     setAcceptDrops(true);
     timerFast_.setInterval(20);
     connect(&timerFast_, &QTimer::timeout, this, [this] { flow_->TimerFast(); });
@@ -328,6 +340,108 @@ BoardLook TfMain::CurrentLook() const {
     look.Pieces = settings_.Pieces;
     look.Notation = settings_.Moves.Notation;
     return look;
+}
+
+AnalysisPanels TfMain::AnalysisPanelTexts() {
+    AnalysisPanels p;
+    const engine::Engine& e = flow_->Session().Searcher;
+    const engine::SearchInfo& info = e.Info;
+    auto plain = [](int v) {
+        return v == engine::NoScore ? QString("-")
+                                    : Q(engine::ScoreText(v, false, engine::ScoreMode::Display, 0));
+    };
+    p.Depth = QString("%1 / %2 / %3")
+                  .arg(info.Depth)
+                  .arg(info.SelectiveDepth)
+                  .arg(std::max(0, e.Stack.CurrentPly));
+    p.Window = plain(info.Alpha) + " .. " + plain(info.Beta);
+    const uint64_t elapsed = e.ElapsedMs;
+    p.Average = Q(engine::ShortCount(
+        static_cast<int64_t>(elapsed > 0 ? (e.Nodes * 1000 + elapsed / 2) / elapsed : 0)));
+    // The nodes of the last whole second of the search.
+    if (elapsed < lastSecondAt_ || e.Nodes < lastSecondNodes_) lastSecondAt_ = lastSecondNodes_ = 0;
+    if (elapsed / 1000 != lastSecondAt_ / 1000) {
+        lastSecondSpeed_ = e.Nodes - lastSecondNodes_;
+        lastSecondNodes_ = e.Nodes;
+        lastSecondAt_ = elapsed;
+    }
+    p.LastSecond = Q(engine::ShortCount(static_cast<int64_t>(lastSecondSpeed_)));
+    const engine::TranspositionTable& table = flow_->Session().Table;
+    p.Hash = Q(engine::FillText(table.HashFillCount(), table.HashSize()));
+    if (settings_.Analysis.NodesTime) {
+        p.TimeLabel = "Nodes";
+        p.Time = Q(engine::ShortCount(static_cast<int64_t>(e.Nodes)));
+    } else {
+        p.Time = Q(support::FormatSeconds(static_cast<int64_t>(elapsed)));
+    }
+    // The moves being searched, written on the move list's rules object (the engine's own is
+    // deep inside the search).
+    if (flow_->HasGame() && info.MoveIndex[0] >= 0) {
+        rules::Rules& r = ListRules();
+        r.GenerateMoves();
+        rules::NotationSettings notation;
+        notation.Style = settings_.Moves.Notation;
+        notation.Short = false;
+        p.RootMove = QString("%1 / %2 ").arg(info.MoveIndex[0] + 1).arg(info.RootMoveCount) +
+                     Q(rules::MoveToText(r, info.MoveRecord[0].data(), true, notation));
+    }
+    if (info.MoveIndex[1] >= 0 && info.Ply2MoveCount != 0xFFFF)
+        p.Ply2Move = QString("%1 / %2").arg(info.MoveIndex[1] + 1).arg(info.Ply2MoveCount);
+    p.Score = Q(engine::ScoreText(info.RootScore, false, engine::ScoreMode::Display, info.Bound));
+    return p;
+}
+
+AnalysisRow TfMain::AnalysisRowOf(int index) {
+    AnalysisRow row;
+    const engine::LineList& lines = flow_->Lines();
+    if (index < 0 || index >= lines.Count() || !flow_->HasGame()) return row;
+    const engine::LineRecord& line = lines[index];
+    row.Depth = QString("%1/%2/%3").arg(line.Depth).arg(line.Length).arg(line.SelectiveDepth);
+    row.Time = settings_.Analysis.NodesTime
+                   ? Q(engine::ShortCount(static_cast<int64_t>(line.Nodes)))
+                   : Q(support::FormatSeconds(static_cast<int64_t>(line.ElapsedMs)));
+    row.Score = Q(engine::ScoreText(line.Score, false, engine::ScoreMode::Display, line.Bound));
+    row.LowerBound = line.Bound == engine::BoundLower;
+    // The moves from the game's position, numbered; "..." first for the second player.
+    rules::Rules& r = ListRules();
+    const rules::Position root = r.Current;
+    rules::NotationSettings notation;
+    notation.Style = settings_.Moves.Notation;
+    const std::vector<std::string> moves = engine::LineMoveTexts(
+        r, root, line, [&notation](const rules::Rules& rules, const uint8_t* move) {
+            return rules::MoveToText(rules, move, true, notation);
+        });
+    int ply = root.Ply;
+    QStringList words;
+    for (size_t i = 0; i < moves.size(); ++i, ++ply) {
+        const bool second = ply % 2 != 0;
+        if (!second) {
+            words << QString("%1.").arg(ply / 2 + 1);
+        } else if (i == 0) {
+            words << QString("%1...").arg(ply / 2 + 1);
+        }
+        words << Q(moves[i]);
+    }
+    const std::string reason = engine::ReasonText(line.Reason);
+    if (!reason.empty()) words << "(" + Q(reason) + ")";
+    row.Moves = words.join(' ');
+    return row;
+}
+
+QWidget* TfMain::MakeAnalysis() {
+    TfAnalysis::Hooks hooks;
+    hooks.Panels = [this] { return AnalysisPanelTexts(); };
+    // The line list's first entry is a placeholder: the reported lines follow it.
+    hooks.LineCount = [this] { return std::max(0, flow_->Lines().Count() - 1); };
+    hooks.Row = [this](int line) { return AnalysisRowOf(line + 1); };
+    hooks.Selected = [this] { return flow_->Lines().Selected() - 1; };
+    hooks.Select = [this](int line) {
+        flow_->Lines().Select(line + 1);
+        flow_->Slots().RequestRefresh(ReportSlots::AnalysisBoard);
+    };
+    hooks.Menu = analysisMenu_;
+    analysis_ = new TfAnalysis(std::move(hooks));
+    return analysis_;
 }
 
 rules::Rules& TfMain::ListRules() {

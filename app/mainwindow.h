@@ -29,7 +29,10 @@ class QToolBar;
 
 namespace tvx::app {
 
+class TfAnalysis;
 class TfClock;
+struct AnalysisPanels;
+struct AnalysisRow;
 class TfMoveList;
 struct CandidateRow;
 class TfEngineParameters;
@@ -211,6 +214,10 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     QWidget* MakeBoard(bool analysis);
     QWidget* MakeClock();
     QWidget* MakeMoveList();
+    QWidget* MakeAnalysis();
+    // The analysis window's panels, and the row of reported line `index` of the line list.
+    AnalysisPanels AnalysisPanelTexts();
+    AnalysisRow AnalysisRowOf(int index);
     // The rows of the move list for the current position.
     std::vector<CandidateRow> CandidateRows();
     // The move list's rules object, set up for the current game and holding its position.
@@ -261,6 +268,12 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     QPointer<TfLevels> levels_;
     QPointer<TfClock> clock_;
     QPointer<TfMoveList> moveList_;
+    QPointer<TfAnalysis> analysis_;
+    QMenu* analysisMenu_ = nullptr;
+    // The node counter at the last whole second of the search, for the last second's speed.
+    uint64_t lastSecondNodes_ = 0;
+    uint64_t lastSecondAt_ = 0;
+    uint64_t lastSecondSpeed_ = 0;
     // The move list's notation is written on a rules object of its own: the program's may be
     // deep inside a search.
     std::unique_ptr<rules::Rules> listRules_;

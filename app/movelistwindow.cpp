@@ -76,6 +76,7 @@ TfMoveList::TfMoveList(Hooks hooks, QWidget* parent) : QWidget(parent), hooks_(s
     grid_->verticalHeader()->hide();
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setWordWrap(false);  // a long score is cut at its end, rows keep one line
     // The columns share the window's width, so nothing hides behind a scroll bar.
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grid_->horizontalHeader()->setMinimumSectionSize(40);

@@ -5,7 +5,6 @@
 
 #include "cli/cli.h"
 #include "cli/commands.h"
-#include "cli/lines.h"
 #include "cli/position_options.h"
 #include "engine/levels.h"
 #include "engine/reports.h"
@@ -42,7 +41,7 @@ class AnalyseHost : public engine::EngineHost {
              << engine::ScoreText(line.Score, false, engine::ScoreMode::Display, line.Bound)
              << " time " << std::fixed << std::setprecision(3) << line.ElapsedMs / 1000.0
              << " nodes " << e.Nodes << " pv";
-        const auto moves = LineMoveTexts(
+        const auto moves = engine::LineMoveTexts(
             rules_, e.RootPosition, line, [](const rules::Rules& r, const uint8_t* m) {
                 return rules::MoveToText(r, m, false, rules::NotationSettings{});
             });

@@ -19,7 +19,6 @@
 
 #include "cli/cli.h"
 #include "cli/commands.h"
-#include "cli/lines.h"
 #include "cli/uci.h"
 #include "engine/levels.h"
 #include "engine/reports.h"
@@ -230,7 +229,8 @@ class UciEngine final : public engine::EngineHost {
                                   static_cast<uint8_t>(bound))
              << " nodes " << e.Nodes << " nps " << (e.Nodes * 1000 / std::max<uint64_t>(1, ms))
              << " time " << ms << " pv";
-        for (const std::string& m : LineMoveTexts(*rules_, e.RootPosition, line, UciMoveText))
+        for (const std::string& m :
+             engine::LineMoveTexts(*rules_, e.RootPosition, line, UciMoveText))
             text << " " << m;
         Say(text.str());
     }

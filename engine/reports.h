@@ -96,6 +96,16 @@ struct LineSource {
     uint64_t Nodes = 0;
 };
 
+// Writes one move of the rules object's current list.
+using MoveWriter = std::function<std::string(const rules::Rules&, const uint8_t* move)>;
+
+// The moves of a reported line as texts, replayed from the root position it was found for: the
+// root list holds the legal moves, deeper lists the generated ones, as in the search. A move
+// number outside its list or an illegal move ends the line. The rules object's position and list
+// are restored.
+std::vector<std::string> LineMoveTexts(rules::Rules& r, const rules::Position& root,
+                                       const LineRecord& line, const MoveWriter& write);
+
 // What the engine knows about root move `move` just searched, as AddLine takes it.
 LineSource RootLineSource(const Engine& engine, int move, int score, int bound);
 

@@ -19,9 +19,11 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QtTest>
 #include <ctime>
 
+#include "app/analysiswindow.h"
 #include "app/clockwindow.h"
 #include "app/engineparams.h"
 #include "app/levelsdialog.h"
@@ -902,6 +904,47 @@ class MainWindowTest : public QObject {
         list->findChild<QPushButton*>("SelectAll")->click();
         QVERIFY(!w->Flow().IsExcluded(best));
         QCOMPARE(grid->item(rowOf(best), 2)->checkState(), Qt::Checked);
+    }
+
+    void analysisWindowListsTheLinesNewestFirst() {
+        Sandbox box;
+        auto w = box.Start();
+        w->show();
+        w->Tools().SetVisible(app::ToolId::Analysis, true);
+        auto* analysis = w->findChild<app::TfAnalysis*>();
+        QVERIFY(analysis != nullptr);
+        QTreeWidget* list = analysis->Lines();
+        int rowsDuring = 0;
+        bool newestMatches = false;
+        After(w.get(), 400, [&] {
+            w->Flow().Slots().RefreshAll();
+            rowsDuring = list->topLevelItemCount();
+            const engine::LineList& lines = w->Flow().Lines();
+            const engine::LineRecord& last = lines[lines.Count() - 1];
+            const QTreeWidgetItem* top = list->topLevelItem(0);
+            newestMatches =
+                rowsDuring == lines.Count() - 1 && top != nullptr &&
+                top->text(0).startsWith(QString::number(last.Depth) + "/") &&
+                top->text(2) == QString::fromStdString(engine::ScoreText(
+                                    last.Score, false, engine::ScoreMode::Display, last.Bound)) &&
+                top->text(3).endsWith(
+                    "(" + QString::fromStdString(engine::ReasonText(last.Reason)) + ")") &&
+                top->text(3).startsWith("1. ");
+            QTest::keyClick(w.get(), Qt::Key_Escape);
+        });
+        Trigger(*w, "AnalyseNoMove1");
+        QTRY_VERIFY(!w->Flow().EngineRunning());
+        QVERIFY(rowsDuring > 0);
+        QVERIFY(newestMatches);
+        QVERIFY(!analysis->PanelText("Depth").isEmpty());
+        QVERIFY(analysis->PanelText("Hash").endsWith("%"));
+
+        // Clicking a line selects it.
+        w->Flow().Slots().RefreshAll();
+        const int count = list->topLevelItemCount();
+        QVERIFY(count > 1);
+        list->setCurrentItem(list->topLevelItem(count - 1));  // the oldest line
+        QCOMPARE(w->Flow().Lines().Selected(), 1);
     }
 };
 

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QGridLayout;
+class QLabel;
+class QMenu;
+class QTreeWidget;
+
+namespace tvx::app {
+
+// The panels of the analysis window, as texts.
+struct AnalysisPanels {
+    QString Depth;       // iteration depth / selective depth / current ply
+    QString Window;      // alpha .. beta
+    QString Average;     // average nodes per second
+    QString LastSecond;  // nodes in the last second
+    QString Hash;        // table fill
+    QString TimeLabel = "Time";
+    QString Time;      // time, or nodes
+    QString RootMove;  // n / count and the move
+    QString Ply2Move;  // n / count and the move
+    QString Score;
+};
+
+// One reported line as the line list shows it.
+struct AnalysisRow {
+    QString Depth;  // iteration depth / line length / selective depth
+    QString Time;
+    QString Score;
+    bool LowerBound = false;  // drawn in the second colour
+    QString Moves;            // with move numbers, then the reason
+};
+
+// The "Analysis" window: the search's panels (depth, window, speeds, table fill, time, the moves
+// being searched and the score) over the list of reported lines, the newest first. Clicking a
+// line selects it; the right-click menu is the Analysis menu.
+class TfAnalysis : public QWidget {
+    Q_OBJECT
+
+  public:
+    struct Hooks {
+        std::function<AnalysisPanels()> Panels;
+        // The lines, oldest first (the list shows them newest first).
+        std::function<int()> LineCount;
+        std::function<AnalysisRow(int line)> Row;
+        std::function<int()> Selected;
+        std::function<void(int line)> Select;
+        QMenu* Menu = nullptr;
+    };
+
+    explicit TfAnalysis(Hooks hooks, QWidget* parent = nullptr);
+
+    void RefreshPanels();
+    // Adds the lines reported since the last refresh at the top (or rebuilds the list when it
+    // was started again) and marks the selected one.
+    void RefreshLines();
+
+    QTreeWidget* Lines() const { return lines_; }
+    QString PanelText(const QString& name) const;
+
+  protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    // A caption and its value in the panel grid; returns the caption.
+    QLabel* Panel(QGridLayout& grid, const QString& name, const QString& caption, int row,
+                  int column);
+
+    Hooks hooks_;
+    QTreeWidget* lines_ = nullptr;
+    QLabel* timeCaption_ = nullptr;
+    int shown_ = 0;  // lines in the list
+    bool selecting_ = false;
+};
+
+}  // namespace tvx::app
