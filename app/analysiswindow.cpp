@@ -5,8 +5,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tvx::app {
 
@@ -21,6 +23,60 @@ constexpr int LineRole = Qt::UserRole + 1;
 const QColor LowerBoundColour(0, 90, 170);
 
 }  // namespace
+
+// The evaluations of the game's moves as a curve over the plies: above the middle the first
+// player stands better, below the second; scores are held to five pawns either way (mates at
+// the edge), the ply shown is marked, and moves without an evaluation leave gaps.
+class TfAnalysis::Graph : public QWidget {
+  public:
+    Graph() {
+        setObjectName("EvaluationGraph");
+        setMinimumHeight(60);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFixedHeight(70);
+        setToolTip("Evaluations of the game's moves, from the first player's side");
+    }
+    std::vector<int> Scores;
+    int Ply = 0;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF area = QRectF(rect()).adjusted(2, 2, -2, -2);
+        p.fillRect(area, palette().color(QPalette::Base));
+        p.setPen(QPen(palette().color(QPalette::Mid), 1));
+        p.drawRect(area);
+        const double middle = area.center().y();
+        p.drawLine(QPointF(area.left(), middle), QPointF(area.right(), middle));
+        const int plies = std::max<int>(1, static_cast<int>(Scores.size()));
+        auto x = [&](int ply) { return area.left() + area.width() * ply / plies; };
+        constexpr int Limit = 500;  // five pawns
+        auto y = [&](int score) {
+            const int held = std::clamp(score, -Limit, Limit);
+            return middle - (area.height() / 2 - 2) * held / Limit;
+        };
+        if (Ply > 0 && Ply <= plies) {
+            p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
+            p.drawLine(QPointF(x(Ply), area.top()), QPointF(x(Ply), area.bottom()));
+        }
+        p.setPen(QPen(palette().color(QPalette::WindowText), 1.5));
+        QPointF last;
+        bool have = false;
+        for (int i = 0; i < static_cast<int>(Scores.size()); ++i) {
+            const int score = Scores[static_cast<size_t>(i)];
+            if (score == -32768) {
+                have = false;
+                continue;
+            }
+            const QPointF point(x(i + 1), y(score));
+            if (have) p.drawLine(last, point);
+            p.drawEllipse(point, 1.5, 1.5);
+            last = point;
+            have = true;
+        }
+    }
+};
 
 TfAnalysis::TfAnalysis(Hooks hooks, QWidget* parent) : QWidget(parent), hooks_(std::move(hooks)) {
     auto* panels = new QGridLayout;
@@ -50,12 +106,16 @@ TfAnalysis::TfAnalysis(Hooks hooks, QWidget* parent) : QWidget(parent), hooks_(s
         hooks_.Select(item->data(0, LineRole).toInt());
     });
 
+    graph_ = new Graph;
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addLayout(panels);
+    layout->addWidget(graph_);
     layout->addWidget(lines_, 1);
     RefreshPanels();
     RefreshLines();
+    RefreshGraph();
 }
 
 QLabel* TfAnalysis::Panel(QGridLayout& grid, const QString& name, const QString& caption, int row,
@@ -121,6 +181,16 @@ void TfAnalysis::RefreshLines() {
     if (selected >= 0 && row >= 0 && row < lines_->topLevelItemCount())
         lines_->setCurrentItem(lines_->topLevelItem(row));
     selecting_ = false;
+}
+
+const std::vector<int>& TfAnalysis::GraphScores() const {
+    return graph_->Scores;
+}
+
+void TfAnalysis::RefreshGraph() {
+    graph_->Scores = hooks_.GameScores ? hooks_.GameScores() : std::vector<int>{};
+    graph_->Ply = hooks_.CurrentPly ? hooks_.CurrentPly() : 0;
+    graph_->update();
 }
 
 void TfAnalysis::contextMenuEvent(QContextMenuEvent* event) {

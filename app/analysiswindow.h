@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <vector>
 
 class QGridLayout;
 class QLabel;
@@ -50,6 +51,11 @@ class TfAnalysis : public QWidget {
         std::function<AnalysisRow(int line)> Row;
         std::function<int()> Selected;
         std::function<void(int line)> Select;
+        // The evaluations stored with the moves of the game's line, by ply (the first move is
+        // ply 1), from the first player's side; -32768 where a move has none. And the ply
+        // shown.
+        std::function<std::vector<int>()> GameScores;
+        std::function<int()> CurrentPly;
         QMenu* Menu = nullptr;
     };
 
@@ -59,20 +65,26 @@ class TfAnalysis : public QWidget {
     // Adds the lines reported since the last refresh at the top (or rebuilds the list when it
     // was started again) and marks the selected one.
     void RefreshLines();
+    // The evaluation graph of the game's moves.
+    void RefreshGraph();
 
     QTreeWidget* Lines() const { return lines_; }
     QString PanelText(const QString& name) const;
+    // The scores the evaluation graph draws.
+    const std::vector<int>& GraphScores() const;
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    class Graph;
     // A caption and its value in the panel grid; returns the caption.
     QLabel* Panel(QGridLayout& grid, const QString& name, const QString& caption, int row,
                   int column);
 
     Hooks hooks_;
     QTreeWidget* lines_ = nullptr;
+    Graph* graph_ = nullptr;
     QLabel* timeCaption_ = nullptr;
     int shown_ = 0;  // lines in the list
     bool selecting_ = false;

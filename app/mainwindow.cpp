@@ -176,8 +176,15 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
             if (analysis_) analysis_->RefreshPanels();
         });
     }
+    // The graph follows the game's moves (the game moves window's slot).
+    flow_->Slots().SetHandler(ReportSlots::GameMoves, [this] {
+        if (analysis_) analysis_->RefreshGraph();
+    });
     flow_->Slots().SetHandler(15, [this] {
-        if (analysis_) analysis_->RefreshLines();
+        if (analysis_) {
+            analysis_->RefreshLines();
+            analysis_->RefreshGraph();
+        }
         ShowSearchSummary();
     });
     setAcceptDrops(true);
@@ -439,6 +446,23 @@ QWidget* TfMain::MakeAnalysis() {
         flow_->Lines().Select(line + 1);
         flow_->Slots().RequestRefresh(ReportSlots::AnalysisBoard);
     };
+    hooks.GameScores = [this] {
+        std::vector<int> scores;
+        if (!flow_->HasGame()) return scores;
+        // The displayed line; the record keeps the mover's view.
+        const game::TGame& g = flow_->Game().Game();
+        int ply = g.StartPosition.Ply;
+        for (const game::MoveList* list = g.FirstMoves.get(); list != nullptr; ++ply) {
+            const game::MoveNode& node = list->CurrentEntry();
+            int score = engine::NoScore;
+            if (node.Result.Reason != 0 && node.Result.Score != engine::NoScore)
+                score = ply % 2 == 0 ? node.Result.Score : -node.Result.Score;
+            scores.push_back(score);
+            list = node.Next.get();
+        }
+        return scores;
+    };
+    hooks.CurrentPly = [this] { return flow_->HasGame() ? flow_->Game().CurrentPly() : 0; };
     hooks.Menu = analysisMenu_;
     analysis_ = new TfAnalysis(std::move(hooks));
     return analysis_;

@@ -946,6 +946,22 @@ class MainWindowTest : public QObject {
         list->setCurrentItem(list->topLevelItem(count - 1));  // the oldest line
         QCOMPARE(w->Flow().Lines().Selected(), 1);
     }
+
+    void evaluationGraphFollowsTheGamesScores() {
+        Sandbox box;
+        box.Write("evals.pgn",
+                  "[Event \"e\"]\n\n1. e4 {[%eval 0.3]} e5 {[%eval 0.2]} 2. Nf3 Nc6 "
+                  "3. Bc4 {[%eval #2]} *\n");
+        auto w = box.Start({"evals.pgn"});
+        w->show();
+        w->Tools().SetVisible(app::ToolId::Analysis, true);
+        auto* analysis = w->findChild<app::TfAnalysis*>();
+        QVERIFY(analysis != nullptr);
+        w->Flow().Slots().RefreshAll();
+        // From the first player's side, a gap where a move has no evaluation.
+        QCOMPARE(analysis->GraphScores(),
+                 (std::vector<int>{30, 20, engine::NoScore, engine::NoScore, 32765}));
+    }
 };
 
 QTEST_MAIN(MainWindowTest)
