@@ -1,6 +1,7 @@
 #include "app/analysiswindow.h"
 
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -113,6 +114,10 @@ TfAnalysis::TfAnalysis(Hooks hooks, QWidget* parent) : QWidget(parent), hooks_(s
     layout->addLayout(panels);
     layout->addWidget(graph_);
     layout->addWidget(lines_, 1);
+    // Double clicks on the score and the time switch how they are shown.
+    for (const char* name : {"Score", "ScoreCaption", "Time", "TimeCaption"}) {
+        if (QLabel* label = findChild<QLabel*>(name)) label->installEventFilter(this);
+    }
     RefreshPanels();
     RefreshLines();
     RefreshGraph();
@@ -191,6 +196,22 @@ void TfAnalysis::RefreshGraph() {
     graph_->Scores = hooks_.GameScores ? hooks_.GameScores() : std::vector<int>{};
     graph_->Ply = hooks_.CurrentPly ? hooks_.CurrentPly() : 0;
     graph_->update();
+}
+
+void TfAnalysis::RebuildLines() {
+    lines_->clear();
+    shown_ = 0;
+    RefreshLines();
+}
+
+bool TfAnalysis::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        const QString name = watched->objectName();
+        if (name.startsWith("Score") && hooks_.SwitchScoreView) hooks_.SwitchScoreView();
+        if (name.startsWith("Time") && hooks_.SwitchTimeView) hooks_.SwitchTimeView();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfAnalysis::contextMenuEvent(QContextMenuEvent* event) {

@@ -56,6 +56,10 @@ class TfAnalysis : public QWidget {
         // shown.
         std::function<std::vector<int>()> GameScores;
         std::function<int()> CurrentPly;
+        // A double click on the score or on the time runs these ("View Score For First
+        // Player", "View Nodes / Time").
+        std::function<void()> SwitchScoreView;
+        std::function<void()> SwitchTimeView;
         QMenu* Menu = nullptr;
     };
 
@@ -65,6 +69,8 @@ class TfAnalysis : public QWidget {
     // Adds the lines reported since the last refresh at the top (or rebuilds the list when it
     // was started again) and marks the selected one.
     void RefreshLines();
+    // Writes every line again (the way scores or times are shown changed).
+    void RebuildLines();
     // The evaluation graph of the game's moves.
     void RefreshGraph();
 
@@ -75,6 +81,7 @@ class TfAnalysis : public QWidget {
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     class Graph;

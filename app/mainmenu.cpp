@@ -20,6 +20,7 @@
 #include "app/commandline.h"
 #include "app/mainwindow.h"
 
+#include "app/analysiswindow.h"
 #include "app/engineparams.h"
 #include "app/levelsdialog.h"
 #include "app/qtext.h"
@@ -497,6 +498,7 @@ void TfMain::BuildAnalysisMenu() {
     auto report = [this](bool* setting) {
         return [this, setting](bool on) {
             *setting = on;
+            if (analysis_) analysis_->RebuildLines();
             for (int slot : {0, 1, 10, 14, 15})
                 flow_->Slots().RequestRefresh(slot);
         };

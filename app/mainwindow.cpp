@@ -349,6 +349,10 @@ BoardLook TfMain::CurrentLook() const {
     return look;
 }
 
+bool TfMain::SecondPlayerToMove() {
+    return flow_->HasGame() && flow_->Game().Game().CurrentPosition.SideToMove == 1;
+}
+
 AnalysisPanels TfMain::AnalysisPanelTexts() {
     AnalysisPanels p;
     const engine::Engine& e = flow_->Session().Searcher;
@@ -394,7 +398,8 @@ AnalysisPanels TfMain::AnalysisPanelTexts() {
     }
     if (info.MoveIndex[1] >= 0 && info.Ply2MoveCount != 0xFFFF)
         p.Ply2Move = QString("%1 / %2").arg(info.MoveIndex[1] + 1).arg(info.Ply2MoveCount);
-    p.Score = Q(engine::ScoreText(info.RootScore, false, engine::ScoreMode::Display, info.Bound));
+    p.Score = Q(engine::ScoreText(info.RootScore, SecondPlayerToMove(), engine::ScoreMode::Display,
+                                  info.Bound, settings_.Analysis.ScoreForFirstPlayer));
     return p;
 }
 
@@ -407,7 +412,8 @@ AnalysisRow TfMain::AnalysisRowOf(int index) {
     row.Time = settings_.Analysis.NodesTime
                    ? Q(engine::ShortCount(static_cast<int64_t>(line.Nodes)))
                    : Q(support::FormatSeconds(static_cast<int64_t>(line.ElapsedMs)));
-    row.Score = Q(engine::ScoreText(line.Score, false, engine::ScoreMode::Display, line.Bound));
+    row.Score = Q(engine::ScoreText(line.Score, SecondPlayerToMove(), engine::ScoreMode::Display,
+                                    line.Bound, settings_.Analysis.ScoreForFirstPlayer));
     row.LowerBound = line.Bound == engine::BoundLower;
     // The moves from the game's position, numbered; "..." first for the second player.
     rules::Rules& r = ListRules();
@@ -463,6 +469,8 @@ QWidget* TfMain::MakeAnalysis() {
         return scores;
     };
     hooks.CurrentPly = [this] { return flow_->HasGame() ? flow_->Game().CurrentPly() : 0; };
+    hooks.SwitchScoreView = [this] { Action("ScoreForFirstPlayer1")->trigger(); };
+    hooks.SwitchTimeView = [this] { Action("NodesTime1")->trigger(); };
     hooks.Menu = analysisMenu_;
     analysis_ = new TfAnalysis(std::move(hooks));
     return analysis_;
@@ -506,9 +514,11 @@ std::vector<CandidateRow> TfMain::CandidateRows() {
         if (scored && i < static_cast<int>(e.RootScore.size()) &&
             e.RootScore[static_cast<size_t>(i)] != engine::NoScore) {
             row.Score = e.RootScore[static_cast<size_t>(i)];
-            row.ScoreText = Q(engine::ScoreText(row.Score, false, engine::ScoreMode::Display,
-                                                e.RootBound[static_cast<size_t>(i)])) +
-                            " / " + QString::number(e.RootDepth[static_cast<size_t>(i)]);
+            row.ScoreText =
+                Q(engine::ScoreText(row.Score, SecondPlayerToMove(), engine::ScoreMode::Display,
+                                    e.RootBound[static_cast<size_t>(i)],
+                                    settings_.Analysis.ScoreForFirstPlayer)) +
+                " / " + QString::number(e.RootDepth[static_cast<size_t>(i)]);
         }
         row.Priority = candidates.Record(i)[0];
         row.Excluded = flow_->IsExcluded(i);

@@ -217,6 +217,9 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     QWidget* MakeAnalysis();
     // The analysis window's panels, and the row of reported line `index` of the line list.
     AnalysisPanels AnalysisPanelTexts();
+    // Whether the scores of the current position belong to the second player (for "View Score
+    // For First Player").
+    bool SecondPlayerToMove();
     AnalysisRow AnalysisRowOf(int index);
     // The rows of the move list for the current position.
     std::vector<CandidateRow> CandidateRows();

@@ -945,6 +945,16 @@ class MainWindowTest : public QObject {
         QVERIFY(count > 1);
         list->setCurrentItem(list->topLevelItem(count - 1));  // the oldest line
         QCOMPARE(w->Flow().Lines().Selected(), 1);
+
+        // A double click on the time switches to nodes, in the panel and in every line.
+        QTest::mouseDClick(analysis->findChild<QLabel*>("TimeCaption"), Qt::LeftButton);
+        QVERIFY(w->Action("NodesTime1")->isChecked());
+        w->Flow().Slots().RefreshAll();
+        QCOMPARE(analysis->findChild<QLabel*>("TimeCaption")->text(), QString("Nodes:"));
+        const engine::LineList& lines = w->Flow().Lines();
+        QCOMPARE(list->topLevelItem(0)->text(1),
+                 QString::fromStdString(
+                     engine::ShortCount(static_cast<int64_t>(lines[lines.Count() - 1].Nodes))));
     }
 
     void evaluationGraphFollowsTheGamesScores() {
