@@ -93,6 +93,22 @@ std::optional<int64_t> QtDialogs::AskTime(const QString& caption, int64_t value,
     return input.Value();
 }
 
+void QtDialogs::ShowTime(const QString& caption, int64_t value, int64_t min, int64_t max,
+                         int64_t defaultValue, std::function<void(int64_t)> apply,
+                         std::function<void()> done) {
+    auto held = [](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, 0, game::MaxTimeInput));
+    };
+    auto* input = new TfTimeInput(
+        caption, held(value), held(min), held(max), held(defaultValue),
+        [apply](int32_t ms) { apply(ms); }, parent_);
+    input->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(input, &QDialog::accepted, input, [done] {
+        if (done) done();
+    });
+    input->show();
+}
+
 std::optional<QString> QtDialogs::AskText(const QString& caption, const QString& prompt,
                                           const QString& value) {
     bool ok = false;

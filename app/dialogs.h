@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -37,6 +38,11 @@ class Dialogs {
     // A time in milliseconds between min and max, offering a default (none: cancelled).
     virtual std::optional<int64_t> AskTime(const QString& caption, int64_t value, int64_t min,
                                            int64_t max, int64_t defaultValue) = 0;
+    // The same input without blocking the other windows: every "Apply" and the "OK" hand the
+    // value to apply; "OK" then runs done.
+    virtual void ShowTime(const QString& caption, int64_t value, int64_t min, int64_t max,
+                          int64_t defaultValue, std::function<void(int64_t)> apply,
+                          std::function<void()> done) = 0;
     // File dialogs with a filter of the form "Name (*.a,*.b)|*.a;*.b|...".
     virtual std::optional<QString> AskOpenFile(const QString& caption, const QString& filter) = 0;
     virtual std::optional<QString> AskSaveFile(const QString& caption, const QString& filter,
@@ -59,6 +65,9 @@ class QtDialogs final : public Dialogs {
                                    const QString& value) override;
     std::optional<int64_t> AskTime(const QString& caption, int64_t value, int64_t min, int64_t max,
                                    int64_t defaultValue) override;
+    void ShowTime(const QString& caption, int64_t value, int64_t min, int64_t max,
+                  int64_t defaultValue, std::function<void(int64_t)> apply,
+                  std::function<void()> done) override;
     std::optional<QString> AskOpenFile(const QString& caption, const QString& filter) override;
     std::optional<QString> AskSaveFile(const QString& caption, const QString& filter,
                                        const QString& suggestion) override;

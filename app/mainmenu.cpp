@@ -1103,11 +1103,18 @@ void TfMain::SetPlayerClock(int side) {
     if (!flow_->HasGame()) return;
     game::TGame& g = flow_->Game().Game();
     const QString caption = Q(rules::SideName(g.Kind, side)) + " Clock";
-    const auto ms = AskMilliseconds(caption, g.ClockStart[static_cast<size_t>(side)], 359999999);
-    if (!ms) return;
-    flow_->Clock().SetPlayerClock(g, flow_->Game().CurrentPly(), side, static_cast<int32_t>(*ms));
-    flow_->PlayGameSound(SoundEvent::SetClock);
-    DocumentModified();
+    // The input stays open beside the clock: every Apply sets the clock, OK also sounds.
+    ask_->ShowTime(
+        caption, g.ClockStart[static_cast<size_t>(side)], 0, game::MaxTimeInput, 0,
+        [this, side](int64_t ms) {
+            if (!flow_->HasGame()) return;
+            flow_->Clock().SetPlayerClock(flow_->Game().Game(), flow_->Game().CurrentPly(), side,
+                                          static_cast<int32_t>(ms));
+        },
+        [this] {
+            flow_->PlayGameSound(SoundEvent::SetClock);
+            DocumentModified();
+        });
 }
 
 void TfMain::SetMoveTime() {

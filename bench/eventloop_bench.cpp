@@ -30,6 +30,8 @@ class PrintedDialogs final : public tvx::app::Dialogs {
     std::optional<int64_t> AskTime(const QString&, int64_t, int64_t, int64_t, int64_t) override {
         return std::nullopt;
     }
+    void ShowTime(const QString&, int64_t, int64_t, int64_t, int64_t, std::function<void(int64_t)>,
+                  std::function<void()>) override {}
     std::optional<QString> AskOpenFile(const QString&, const QString&) override {
         return std::nullopt;
     }

@@ -57,6 +57,14 @@ class ScriptedDialogs final : public Dialogs {
     std::optional<QString> AskText(const QString&, const QString&, const QString&) override {
         return Next(log_->Texts);
     }
+    // The input that stays open: the queue's next value is applied and "OK" pressed.
+    void ShowTime(const QString& caption, int64_t value, int64_t min, int64_t max, int64_t,
+                  std::function<void(int64_t)> apply, std::function<void()> done) override {
+        const auto chosen = AskInteger(caption, caption, value, min, max);
+        if (!chosen) return;
+        apply(*chosen);
+        if (done) done();
+    }
     // Times come from the same queue as whole numbers.
     std::optional<int64_t> AskTime(const QString& caption, int64_t value, int64_t min, int64_t max,
                                    int64_t) override {
