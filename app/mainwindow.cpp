@@ -385,16 +385,21 @@ AnalysisPanels TfMain::AnalysisPanelTexts() {
     } else {
         p.Time = Q(support::FormatSeconds(static_cast<int64_t>(elapsed)));
     }
-    // The moves being searched, written on the move list's rules object (the engine's own is
-    // deep inside the search).
+    // The move being searched, written on the move list's rules object (the engine's own is
+    // deep inside the search) in the long form, which needs no other move of the position. The
+    // ten panel slots of one report ask for it together: it is written once per move.
     if (flow_->HasGame() && info.MoveIndex[0] >= 0) {
-        rules::Rules& r = ListRules();
-        r.GenerateMoves();
-        rules::NotationSettings notation;
-        notation.Style = settings_.Moves.Notation;
-        notation.Short = false;
-        p.RootMove = QString("%1 / %2 ").arg(info.MoveIndex[0] + 1).arg(info.RootMoveCount) +
-                     Q(rules::MoveToText(r, info.MoveRecord[0].data(), true, notation));
+        if (info.MoveRecord[0] != rootMoveRecord_ || settings_.Moves.Notation != rootMoveStyle_) {
+            rules::NotationSettings notation;
+            notation.Style = settings_.Moves.Notation;
+            notation.Short = false;
+            rootMoveRecord_ = info.MoveRecord[0];
+            rootMoveStyle_ = settings_.Moves.Notation;
+            rootMoveText_ =
+                Q(rules::MoveToText(ListRules(), info.MoveRecord[0].data(), true, notation));
+        }
+        p.RootMove =
+            QString("%1 / %2 ").arg(info.MoveIndex[0] + 1).arg(info.RootMoveCount) + rootMoveText_;
     }
     if (info.MoveIndex[1] >= 0 && info.Ply2MoveCount != 0xFFFF)
         p.Ply2Move = QString("%1 / %2").arg(info.MoveIndex[1] + 1).arg(info.Ply2MoveCount);

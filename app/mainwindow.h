@@ -277,6 +277,10 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     uint64_t lastSecondNodes_ = 0;
     uint64_t lastSecondAt_ = 0;
     uint64_t lastSecondSpeed_ = 0;
+    // The text of the root move being searched, kept while the engine stays on it.
+    std::array<uint8_t, rules::MaxMoveBytes> rootMoveRecord_{};
+    QString rootMoveText_;
+    int rootMoveStyle_ = -1;
     // The move list's notation is written on a rules object of its own: the program's may be
     // deep inside a search.
     std::unique_ptr<rules::Rules> listRules_;
