@@ -6,7 +6,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -19,6 +21,15 @@ enum Column { DepthColumn, TimeColumn, ScoreColumn, MovesColumn, ColumnCount };
 
 // The line's number in the list of reported lines (oldest first).
 constexpr int LineRole = Qt::UserRole + 1;
+// On the moves cell: where the moves stand in its text (first character and length of each),
+// and the move marked (1-based, 0 = none).
+constexpr int SpansRole = Qt::UserRole + 2;
+constexpr int SelectedMoveRole = Qt::UserRole + 3;
+
+// The gap between a cell's edge and its text, as the styles leave it.
+int TextMargin(const QWidget* widget) {
+    return widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+}
 
 // Lower bounds are drawn in this colour.
 const QColor LowerBoundColour(0, 90, 170);
@@ -79,6 +90,53 @@ class TfAnalysis::Graph : public QWidget {
     }
 };
 
+// Draws a line's moves itself, so that the move pointed at can be marked and found again under
+// the mouse from the same text positions.
+class TfAnalysis::LineDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (index.column() != MovesColumn) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        const QWidget* widget = opt.widget;
+        widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        const int margin = TextMargin(widget);
+        const QRect area = opt.rect.adjusted(margin, 0, -margin, 0);
+        painter->save();
+        painter->setClipRect(opt.rect);
+        painter->setFont(opt.font);
+        const QFontMetrics metrics(opt.font);
+        const bool selected = (opt.state & QStyle::State_Selected) != 0;
+        // The move pointed at: a frame around it.
+        const int mark = index.data(SelectedMoveRole).toInt();
+        const QList<QVariant> spans = index.data(SpansRole).toList();
+        if (mark > 0 && 2 * mark <= spans.size()) {
+            const int start = spans[2 * mark - 2].toInt();
+            const int length = spans[2 * mark - 1].toInt();
+            const int left = area.left() + metrics.horizontalAdvance(text.left(start));
+            const int width = metrics.horizontalAdvance(text.mid(start, length));
+            const QRect frame(left - 2, area.top() + 1, width + 4, area.height() - 2);
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(QPen(opt.palette.color(selected ? QPalette::HighlightedText
+                                                            : QPalette::Highlight),
+                                 1.2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        }
+        painter->setPen(opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter->restore();
+    }
+};
+
 TfAnalysis::TfAnalysis(Hooks hooks, QWidget* parent) : QWidget(parent), hooks_(std::move(hooks)) {
     auto* panels = new QGridLayout;
     panels->setHorizontalSpacing(10);
@@ -106,6 +164,9 @@ TfAnalysis::TfAnalysis(Hooks hooks, QWidget* parent) : QWidget(parent), hooks_(s
         if (selecting_ || item == nullptr || !hooks_.Select) return;
         hooks_.Select(item->data(0, LineRole).toInt());
     });
+    lines_->setItemDelegate(new LineDelegate(lines_));
+    lines_->setMouseTracking(true);
+    lines_->viewport()->installEventFilter(this);
 
     graph_ = new Graph;
 
@@ -167,12 +228,20 @@ void TfAnalysis::RefreshLines() {
     if (count < shown_) {
         lines_->clear();
         shown_ = 0;
+        // A new search: the line pointed at is gone.
+        if (pointed_.first >= 0 && hooks_.Point) hooks_.Point(-1, 0);
+        pointed_ = {-1, -1};
     }
     // New lines go on top.
     for (int line = shown_; line < count; ++line) {
         const AnalysisRow row = hooks_.Row(line);
         auto* item = new QTreeWidgetItem({row.Depth, row.Time, row.Score, row.Moves});
         item->setData(0, LineRole, line);
+        QList<QVariant> spans;
+        for (const auto& [start, length] : row.MoveSpans)
+            spans << start << length;
+        item->setData(MovesColumn, SpansRole, spans);
+        item->setData(MovesColumn, SelectedMoveRole, row.SelectedMove);
         item->setTextAlignment(DepthColumn, Qt::AlignCenter);
         item->setTextAlignment(TimeColumn, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(ScoreColumn, Qt::AlignRight | Qt::AlignVCenter);
@@ -204,7 +273,51 @@ void TfAnalysis::RebuildLines() {
     RefreshLines();
 }
 
+int TfAnalysis::MoveAt(const QPoint& viewportPoint) const {
+    const QModelIndex index = lines_->indexAt(viewportPoint);
+    if (!index.isValid()) return -1;
+    const QModelIndex cell = index.siblingAtColumn(MovesColumn);
+    const QRect rect = lines_->visualRect(cell);
+    if (viewportPoint.x() < rect.left()) return -1;
+    const QString text = cell.data(Qt::DisplayRole).toString();
+    const QList<QVariant> spans = cell.data(SpansRole).toList();
+    const QFontMetrics metrics(lines_->font());
+    const int x = viewportPoint.x() - rect.left() - TextMargin(lines_);
+    auto advance = [&](int move) {  // where the text of a move (1-based) ends
+        const int end = spans[2 * move - 2].toInt() + spans[2 * move - 1].toInt();
+        return metrics.horizontalAdvance(text.left(end));
+    };
+    // Past the last move (on the reason) the whole line; otherwise the move whose text, or the
+    // number and blanks before it, is under the mouse.
+    const int count = static_cast<int>(spans.size()) / 2;
+    if (count == 0 || x >= advance(count)) return 0;
+    for (int move = count; move > 1; --move) {
+        if (x >= advance(move - 1)) return move;
+    }
+    return 1;
+}
+
+void TfAnalysis::PointAt(const QPoint& viewportPoint) {
+    QTreeWidgetItem* item = lines_->itemAt(viewportPoint);
+    const int move = item != nullptr ? MoveAt(viewportPoint) : -1;
+    if (move < 0) return;  // off the moves: the move pointed at last stays
+    const int line = item->data(0, LineRole).toInt();
+    if (std::pair(line, move) == pointed_) return;
+    pointed_ = {line, move};
+    item->setData(MovesColumn, SelectedMoveRole, move);
+    if (hooks_.Point) hooks_.Point(line, move);
+}
+
 bool TfAnalysis::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lines_->viewport()) {
+        if (event->type() == QEvent::MouseMove) {
+            PointAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        } else if (event->type() == QEvent::Leave && pointed_.first >= 0) {
+            pointed_ = {-1, -1};
+            if (hooks_.Point) hooks_.Point(-1, 0);
+        }
+        return false;
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         const QString name = watched->objectName();
         if (name.startsWith("Score") && hooks_.SwitchScoreView) hooks_.SwitchScoreView();

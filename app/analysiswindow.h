@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QGridLayout;
@@ -35,11 +36,15 @@ struct AnalysisRow {
     QString Score;
     bool LowerBound = false;  // drawn in the second colour
     QString Moves;            // with move numbers, then the reason
+    // Where each move of the line stands in Moves: its first character and its length.
+    std::vector<std::pair<int, int>> MoveSpans;
+    int SelectedMove = 0;  // the move pointed at last (1-based), 0 = the whole line
 };
 
 // The "Analysis" window: the search's panels (depth, window, speeds, table fill, time, the moves
-// being searched and the score) over the list of reported lines, the newest first. Clicking a
-// line selects it; the right-click menu is the Analysis menu.
+// being searched and the score) over the list of reported lines, the newest first. Pointing at a
+// move of a line shows the position after it on the analysis board and marks the move; clicking
+// selects the line; the right-click menu is the Analysis menu.
 class TfAnalysis : public QWidget {
     Q_OBJECT
 
@@ -51,6 +56,9 @@ class TfAnalysis : public QWidget {
         std::function<AnalysisRow(int line)> Row;
         std::function<int()> Selected;
         std::function<void(int line)> Select;
+        // The mouse points at a move of a line (move 1-based, 0 = past the moves: the whole
+        // line); line -1 when it left the list.
+        std::function<void(int line, int move)> Point;
         // The evaluations stored with the moves of the game's line, by ply (the first move is
         // ply 1), from the first player's side; -32768 where a move has none. And the ply
         // shown.
@@ -75,6 +83,9 @@ class TfAnalysis : public QWidget {
     void RefreshGraph();
 
     QTreeWidget* Lines() const { return lines_; }
+    // The move (1-based) under a point of the line list's viewport: 0 past the moves, -1 off the
+    // moves column or the rows.
+    int MoveAt(const QPoint& viewportPoint) const;
     QString PanelText(const QString& name) const;
     // The scores the evaluation graph draws.
     const std::vector<int>& GraphScores() const;
@@ -85,6 +96,8 @@ class TfAnalysis : public QWidget {
 
   private:
     class Graph;
+    class LineDelegate;
+    void PointAt(const QPoint& viewportPoint);
     // A caption and its value in the panel grid; returns the caption.
     QLabel* Panel(QGridLayout& grid, const QString& name, const QString& caption, int row,
                   int column);
@@ -95,6 +108,7 @@ class TfAnalysis : public QWidget {
     QLabel* timeCaption_ = nullptr;
     int shown_ = 0;  // lines in the list
     bool selecting_ = false;
+    std::pair<int, int> pointed_{-1, -1};  // line and move the mouse points at
 };
 
 }  // namespace tvx::app

@@ -57,7 +57,8 @@ const rules::Position* TfBoard::ShownPosition() {
     rules::Rules& r = *lineRules_;
     if (r.Kind() != shared.Kind() || r.Opt() != shared.Opt())
         r.SetupGame(shared.Kind(), shared.Opt());
-    const int index = lines.Selected() > 0 ? lines.Selected() : lines.Count() - 1;
+    const int shown = context_.ShownLine ? context_.ShownLine() : lines.Selected();
+    const int index = shown > 0 ? shown : lines.Count() - 1;
     if (index <= 0 || index >= lines.Count()) return &game;
     const engine::LineRecord& line = lines[index];
     // The engine's lines start from its root; a line stored with the game from the game's

@@ -23,6 +23,8 @@ struct BoardContext {
     std::function<BoardLook()> Look;
     PieceSource Pieces;
     QMenu* PopupMenu = nullptr;
+    // The engine line the analysis board shows (an index into the line list).
+    std::function<int()> ShownLine;
     // Keys the board does not use go on to the main window.
     std::function<void(QKeyEvent*)> OtherKeys;
     // Alt with a digit: the edited level becomes that fixed depth (false: it already was).
@@ -44,6 +46,10 @@ class TfBoard final : public QWidget {
     const BoardLayout& Layout() const { return layout_; }
     // The board window's caption with the picture's size in pixels.
     QString Caption() const;
+
+    // The position shown: the game's, or the position the analysis line leads to (nullptr
+    // without a game).
+    const rules::Position* ShownPosition();
 
     // Drops the cached background and piece pictures (kind, rotation, design changed).
     void Invalidate();
@@ -80,8 +86,7 @@ class TfBoard final : public QWidget {
         int Elapsed = 0;
         uint64_t NextStep = 0;
     };
-    // The position shown and its geometry: the game's, or the analysis line's.
-    const rules::Position* ShownPosition();
+    // The geometry of the position shown.
     const rules::Geometry& ShownGeometry();
     void UpdateLayout();
     void RefreshMarks();

@@ -1453,10 +1453,13 @@ void TfMain::DefaultLayout() {
     }
     const int mainWidth = frameGeometry().width();
     tools_->Place(ToolId::Board, QRect(L, T + minimum, mainWidth, half));
+    // The right column holds the clock and the move list, whose five columns need about 380
+    // pixels: on a narrow screen it takes them from the game moves.
+    const int right = std::min(std::max(quarter, 380), D / 3);
     tools_->Place(ToolId::GameMoves,
-                  QRect(L + mainWidth, T, D - mainWidth - quarter, minimum + half));
-    tools_->Place(ToolId::Clock, QRect(R - quarter, T, quarter, H / 6));
-    tools_->Place(ToolId::MoveList, QRect(R - quarter, T + H / 6, quarter, minimum + half - H / 6));
+                  QRect(L + mainWidth, T, D - mainWidth - right, minimum + half));
+    tools_->Place(ToolId::Clock, QRect(R - right, T, right, H / 6));
+    tools_->Place(ToolId::MoveList, QRect(R - right, T + H / 6, right, minimum + half - H / 6));
     tools_->Place(ToolId::AnalysisBoard,
                   QRect(L, T + minimum + half, quarter + D / 8, B - (T + minimum + half)));
     tools_->Place(ToolId::Analysis, QRect(L + quarter + D / 8, T + minimum + half,

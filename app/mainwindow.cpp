@@ -430,19 +430,25 @@ AnalysisRow TfMain::AnalysisRowOf(int index) {
             return rules::MoveToText(rules, move, true, notation);
         });
     int ply = root.Ply;
-    QStringList words;
+    QString& text = row.Moves;
+    auto add = [&text](const QString& word) {
+        if (!text.isEmpty()) text += ' ';
+        text += word;
+    };
     for (size_t i = 0; i < moves.size(); ++i, ++ply) {
         const bool second = ply % 2 != 0;
         if (!second) {
-            words << QString("%1.").arg(ply / 2 + 1);
+            add(QString("%1.").arg(ply / 2 + 1));
         } else if (i == 0) {
-            words << QString("%1...").arg(ply / 2 + 1);
+            add(QString("%1...").arg(ply / 2 + 1));
         }
-        words << Q(moves[i]);
+        const QString move = Q(moves[i]);
+        add(move);
+        row.MoveSpans.emplace_back(text.size() - move.size(), move.size());
     }
     const std::string reason = engine::ReasonText(line.Reason);
-    if (!reason.empty()) words << "(" + Q(reason) + ")";
-    row.Moves = words.join(' ');
+    if (!reason.empty()) add("(" + Q(reason) + ")");
+    row.SelectedMove = line.SelectedMove;
     return row;
 }
 
@@ -455,6 +461,12 @@ QWidget* TfMain::MakeAnalysis() {
     hooks.Selected = [this] { return flow_->Lines().Selected() - 1; };
     hooks.Select = [this](int line) {
         flow_->Lines().Select(line + 1);
+        flow_->Slots().RequestRefresh(ReportSlots::AnalysisBoard);
+    };
+    hooks.Point = [this](int line, int move) {
+        engine::LineList& lines = flow_->Lines();
+        pointedLine_ = line >= 0 && line + 1 < lines.Count() ? line + 1 : -1;
+        if (pointedLine_ > 0) lines[pointedLine_].SelectedMove = static_cast<uint8_t>(move);
         flow_->Slots().RequestRefresh(ReportSlots::AnalysisBoard);
     };
     hooks.GameScores = [this] {
@@ -556,13 +568,24 @@ QWidget* TfMain::MakeMoveList() {
         return score(r.Gen.StaticEval) + " = " + score(r.Gen.Sum[static_cast<size_t>(side)]) +
                " \u2013 " + score(r.Gen.Sum[static_cast<size_t>(side ^ 1)]);
     };
-    hooks.Openings = [this] {
-        QStringList lines;
-        if (!flow_->HasGame()) return lines;
+    hooks.GameOpening = [this] {
+        if (!flow_->HasGame() || !settings_.Book.GameECO) return QString();
         const game::TGame& g = flow_->Game().Game();
         const engine::OpeningBook& book = flow_->Session().Book;
-        if (g.OpeningIndex != 0 && g.OpeningIndex <= book.LineCount())
-            lines << Q(book.BookLineText(g.OpeningIndex));  // lines count from 1
+        // Lines count from 1; BookLineText is empty outside the list.
+        return g.OpeningIndex != 0 ? Q(book.BookLineText(g.OpeningIndex)) : QString();
+    };
+    hooks.PositionOpenings = [this] {
+        QStringList lines;
+        const engine::OpeningBook& book = flow_->Session().Book;
+        if (!flow_->HasGame() || !settings_.Book.ECO || !book.Loaded() ||
+            !flow_->Rules().Geo.StandardChess)
+            return lines;
+        const std::optional<engine::BookRecord> entry =
+            book.BookEntry(flow_->Game().Game().CurrentPosition);
+        if (!entry) return lines;
+        for (int line = entry->First; line <= entry->Last; ++line)
+            lines << Q(book.BookLineText(line));
         return lines;
     };
     moveList_ = new TfMoveList(std::move(hooks));
@@ -600,6 +623,10 @@ QWidget* TfMain::MakeBoard(bool analysis) {
     context.Look = [this] { return CurrentLook(); };
     context.Pieces = [this](int code, int size) { return PiecePicture(code, size); };
     context.PopupMenu = boardMenu_;
+    context.ShownLine = [this] {
+        const engine::LineList& lines = flow_->Lines();
+        return pointedLine_ > 0 && pointedLine_ < lines.Count() ? pointedLine_ : lines.Selected();
+    };
     context.OtherKeys = [this](QKeyEvent* event) { keyPressEvent(event); };
     context.SetFixedDepth = [this](int depth) {
         if (!flow_->HasGame()) return true;

@@ -280,6 +280,8 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     // The text of the root move being searched, kept while the engine stays on it.
     std::array<uint8_t, rules::MaxMoveBytes> rootMoveRecord_{};
     QString rootMoveText_;
+    // The line the mouse points at in the analysis window (the analysis board shows it), or -1.
+    int pointedLine_ = -1;
     int rootMoveStyle_ = -1;
     // The move list's notation is written on a rules object of its own: the program's may be
     // deep inside a search.

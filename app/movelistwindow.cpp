@@ -58,11 +58,17 @@ class FrameDelegate : public QStyledItemDelegate {
 TfMoveList::TfMoveList(Hooks hooks, QWidget* parent) : QWidget(parent), hooks_(std::move(hooks)) {
     evaluation_ = new QLabel;
     evaluation_->setObjectName("Evaluation");
-    openings_ = new QComboBox;
-    openings_->setObjectName("Openings");
+    gameOpening_ = new QLabel;
+    gameOpening_->setObjectName("GameOpening");
+    gameOpening_->setToolTip("The game's opening");
     // A long opening name must not widen the window beyond its place.
-    openings_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    openings_->setMinimumContentsLength(12);
+    gameOpening_->setMinimumWidth(60);
+    gameOpening_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    positionOpenings_ = new QComboBox;
+    positionOpenings_->setObjectName("PositionOpenings");
+    positionOpenings_->setToolTip("The opening lines through this position");
+    positionOpenings_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    positionOpenings_->setMinimumContentsLength(12);
     auto* selectAll = new QPushButton("Select All");
     selectAll->setObjectName("SelectAll");
     connect(selectAll, &QPushButton::clicked, this, [this] {
@@ -77,10 +83,15 @@ TfMoveList::TfMoveList(Hooks hooks, QWidget* parent) : QWidget(parent), hooks_(s
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setWordWrap(false);  // a long score is cut at its end, rows keep one line
-    // The columns share the window's width, so nothing hides behind a scroll bar.
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Every column as wide as its texts, so that no score is cut; the moves take what is left.
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid_->horizontalHeader()->setSectionResizeMode(MoveColumn, QHeaderView::Stretch);
     grid_->horizontalHeader()->setMinimumSectionSize(40);
+    // Unsorted (the order of the generator) until a heading is clicked.
+    grid_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     grid_->setSortingEnabled(true);
+    // One line of text per row.
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
     grid_->setItemDelegate(new FrameDelegate(hooks_.Searching, grid_));
     connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (filling_ || item->column() != MoveColumn || !hooks_.Exclude) return;
@@ -93,7 +104,8 @@ TfMoveList::TfMoveList(Hooks hooks, QWidget* parent) : QWidget(parent), hooks_(s
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addLayout(top);
-    layout->addWidget(openings_);
+    layout->addWidget(gameOpening_);
+    layout->addWidget(positionOpenings_);
     layout->addWidget(grid_, 1);
     RefreshHeader();
     RefreshRows();
@@ -133,11 +145,20 @@ void TfMoveList::RefreshRows() {
 
 void TfMoveList::RefreshHeader() {
     evaluation_->setText(hooks_.Evaluation ? hooks_.Evaluation() : QString());
-    const QStringList openings = hooks_.Openings ? hooks_.Openings() : QStringList{};
-    openings_->clear();
-    openings_->addItems(openings);
-    openings_->setVisible(!openings.isEmpty());
-    if (!openings.isEmpty()) openings_->setCurrentIndex(openings.size() - 1);
+    const QString game = hooks_.GameOpening ? hooks_.GameOpening() : QString();
+    gameOpening_->setText(game);
+    gameOpening_->setVisible(!game.isEmpty());
+    const QStringList lines = hooks_.PositionOpenings ? hooks_.PositionOpenings() : QStringList{};
+    // The list of the start position holds every line of the book: fill it only when it changed.
+    QStringList shown;
+    for (int i = 0; i < positionOpenings_->count(); ++i)
+        shown << positionOpenings_->itemText(i);
+    if (shown != lines) {
+        positionOpenings_->clear();
+        positionOpenings_->addItems(lines);
+        if (!lines.isEmpty()) positionOpenings_->setCurrentIndex(lines.size() - 1);
+    }
+    positionOpenings_->setVisible(!lines.isEmpty());
 }
 
 }  // namespace tvx::app

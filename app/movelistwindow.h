@@ -29,7 +29,8 @@ struct CandidateRow {
 // score with its bound and depth, and priority. A click on a column heading sorts by it; the
 // check box of a row switches the move off for the searches of this position ("Select All"
 // switches them all on again); the move being searched is framed. Above the grid: the static
-// evaluation with its two components, and the game's opening line when the book names one.
+// evaluation with its two components, the game's opening and the opening lines through the
+// position (the last, the most specific one, selected) when the book names them.
 class TfMoveList : public QWidget {
     Q_OBJECT
 
@@ -40,9 +41,12 @@ class TfMoveList : public QWidget {
         std::function<int()> Searching;
         std::function<void(int move, bool excluded)> Exclude;
         std::function<void()> SelectAll;
-        // The evaluation line and the opening lines above the grid.
+        // The evaluation line and the opening lines above the grid: the game's own opening
+        // ("View Game ECO"; empty when off or none) and every opening line through the position
+        // ("View Actual ECO"; empty when off).
         std::function<QString()> Evaluation;
-        std::function<QStringList()> Openings;
+        std::function<QString()> GameOpening;
+        std::function<QStringList()> PositionOpenings;
     };
 
     explicit TfMoveList(Hooks hooks, QWidget* parent = nullptr);
@@ -56,7 +60,8 @@ class TfMoveList : public QWidget {
   private:
     Hooks hooks_;
     QLabel* evaluation_ = nullptr;
-    QComboBox* openings_ = nullptr;
+    QLabel* gameOpening_ = nullptr;
+    QComboBox* positionOpenings_ = nullptr;
     QTableWidget* grid_ = nullptr;
     bool filling_ = false;
 };

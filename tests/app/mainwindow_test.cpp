@@ -24,6 +24,7 @@
 #include <ctime>
 
 #include "app/analysiswindow.h"
+#include "app/boardwindow.h"
 #include "app/clockwindow.h"
 #include "app/engineparams.h"
 #include "app/levelsdialog.h"
@@ -639,12 +640,14 @@ class MainWindowTest : public QObject {
         QVERIFY(board->isChecked() && w->Tools().IsVisible(app::ToolId::Board));
         Trigger(*w, "Standard1");
         QVERIFY(clock->isChecked() && w->Tools().IsVisible(app::ToolId::Clock));
-        // Default Layout: the clock in the top right quarter, the board under the main window.
+        // Default Layout: the clock top right, a quarter of the screen wide (but 380 pixels, up
+        // to a third of a narrow screen), the board under the main window.
         Trigger(*w, "DefaultLayout1");
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const int right = std::min(std::max(area.width() / 4, 380), area.width() / 3);
         QWidget* clockFrame = w->Tools().Frame(app::ToolId::Clock);
-        QCOMPARE(clockFrame->pos(), QPoint(area.right() + 1 - area.width() / 4, area.top()));
-        QCOMPARE(clockFrame->width(), area.width() / 4);
+        QCOMPARE(clockFrame->pos(), QPoint(area.right() + 1 - right, area.top()));
+        QCOMPARE(clockFrame->width(), right);
         QCOMPARE(clockFrame->height(), area.height() / 6);
         QCOMPARE(w->Tools().Frame(app::ToolId::Board)->width(), w->frameGeometry().width());
         // Closing a window by its frame unchecks its item.
@@ -906,6 +909,40 @@ class MainWindowTest : public QObject {
         QCOMPARE(grid->item(rowOf(best), 2)->checkState(), Qt::Checked);
     }
 
+    void moveListNamesTheOpenings() {
+        Sandbox box;
+        box.Write("sicilian.pgn", "[Event \"e\"]\n\n1. e4 c5 2. Nf3 d6 *\n");
+        auto w = box.Start({"sicilian.pgn"});
+        w->show();
+        Trigger(*w, "LastMove1");
+        w->Tools().SetVisible(app::ToolId::MoveList, true);
+        auto* list = w->findChild<app::TfMoveList*>();
+        QVERIFY(list != nullptr);
+        w->Flow().Slots().RefreshAll();
+        auto* game = list->findChild<QLabel*>("GameOpening");
+        auto* position = list->findChild<QComboBox*>("PositionOpenings");
+        // The game's own opening, and the lines through the position with the last selected.
+        QVERIFY(game->text().contains("Sicilian"));
+        QVERIFY(!game->isHidden());
+        QVERIFY(position->count() >= 1);
+        QCOMPARE(position->currentIndex(), position->count() - 1);
+        for (int i = 0; i < position->count(); ++i)
+            QVERIFY2(position->itemText(i).contains("Sicilian"), qPrintable(position->itemText(i)));
+        // Three plies back, after 1. e4, more lines go through the position.
+        const int sicilianLines = position->count();
+        Trigger(*w, "BackMove1");
+        Trigger(*w, "Back2Moves1");
+        w->Flow().Slots().RefreshAll();
+        QVERIFY(position->count() > sicilianLines);
+        QCOMPARE(position->currentIndex(), position->count() - 1);
+        // Both lists follow their menu switches.
+        Trigger(*w, "GameECO1");
+        Trigger(*w, "ECO1");
+        w->Flow().Slots().RefreshAll();
+        QVERIFY(game->isHidden());
+        QVERIFY(position->isHidden());
+    }
+
     void analysisWindowListsTheLinesNewestFirst() {
         Sandbox box;
         auto w = box.Start();
@@ -955,6 +992,93 @@ class MainWindowTest : public QObject {
         QCOMPARE(list->topLevelItem(0)->text(1),
                  QString::fromStdString(
                      engine::ShortCount(static_cast<int64_t>(lines[lines.Count() - 1].Nodes))));
+    }
+
+    void pointingAtAMoveShowsItsPositionOnTheAnalysisBoard() {
+        Sandbox box;
+        auto w = box.Start();
+        w->show();
+        w->Tools().SetVisible(app::ToolId::Analysis, true);
+        w->Tools().SetVisible(app::ToolId::AnalysisBoard, true);
+        auto* analysis = w->findChild<app::TfAnalysis*>();
+        app::TfBoard* board = nullptr;
+        for (app::TfBoard* b : w->findChildren<app::TfBoard*>())
+            if (b->IsAnalysisBoard()) board = b;
+        QVERIFY(analysis != nullptr && board != nullptr);
+        After(w.get(), 400, [&] { QTest::keyClick(w.get(), Qt::Key_Escape); });
+        Trigger(*w, "AnalyseNoMove1");
+        QTRY_VERIFY(!w->Flow().EngineRunning());
+        w->Flow().Slots().RefreshAll();
+
+        // The newest line with three moves or more: point at its second move's text, then past
+        // its moves, then leave the list.
+        QTreeWidget* list = analysis->Lines();
+        const engine::LineList& lines = w->Flow().Lines();
+        int row = 0;
+        while (row < list->topLevelItemCount() && lines[lines.Count() - 1 - row].Length < 3)
+            ++row;
+        QVERIFY(row < list->topLevelItemCount());
+        const int index = lines.Count() - 1 - row;
+        list->setCurrentItem(list->topLevelItem(list->topLevelItemCount() - 1));  // another line
+        QTreeWidgetItem* item = list->topLevelItem(row);
+        const QRect cell = list->visualRect(list->model()->index(row, 3));
+        const QString text = item->text(3);
+        const QStringList words = text.split(' ');  // "1.", the first move, the second move
+        QCOMPARE(words[0], QString("1."));
+        const int second = int(words[0].size() + words[1].size()) + 2;
+        const QFontMetrics metrics(list->font());
+        const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list);
+        auto xOf = [&](int chars) {
+            return cell.left() + margin + 1 + metrics.horizontalAdvance(text.left(chars)) + 2;
+        };
+        // The position after the line's first n moves, read back from the row's text.
+        auto after = [&](int n) {
+            const game::TGame& g = w->Flow().Game().Game();
+            rules::Rules r;
+            r.SetupGame(g.Kind, g.Rules);
+            r.CopyPosition(g.CurrentPosition, r.Current);
+            for (const QString& word : words) {
+                if (n == 0) break;
+                if (word.endsWith('.') || word.startsWith('(')) continue;  // numbers, reason
+                r.GenerateMoves();
+                r.LegalMoves(false);
+                const std::string move = word.toStdString();
+                size_t pos = 0;
+                std::string messages;
+                const int found = rules::TranslateMove(r, move, pos, messages);
+                if (found < 0) return uint64_t{0};
+                r.MakeMove(r.MoveAt(found));
+                r.SwitchSide();
+                --n;
+            }
+            return uint64_t{r.Current.HashKey} << 32 | r.Current.HashLock;
+        };
+        auto shown = [&] {
+            const rules::Position* p = board->ShownPosition();
+            return uint64_t{p->HashKey} << 32 | p->HashLock;
+        };
+        auto moveTo = [&](int x) {
+            const QPointF at(x, cell.center().y());
+            QMouseEvent move(QEvent::MouseMove, at, list->viewport()->mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(list->viewport(), &move);
+        };
+        moveTo(xOf(second));
+        QCOMPARE(analysis->MoveAt(QPoint(xOf(second), cell.center().y())), 2);
+        QCOMPARE(int(lines[index].SelectedMove), 2);
+        QCOMPARE(shown(), after(2));
+        QVERIFY(after(2) != after(1));
+        QCOMPARE(analysis->MoveAt(QPoint(xOf(1), cell.center().y())), 1);  // "1." belongs to move 1
+        moveTo(xOf(int(text.size())) + 4);
+        QCOMPARE(int(lines[index].SelectedMove), 0);
+        QCOMPARE(shown(), after(lines[index].Length));
+        // Leaving the list shows the selected line again; the line keeps the move pointed at.
+        moveTo(xOf(second));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(list->viewport(), &leave);
+        QCOMPARE(lines.Selected(), 1);
+        QVERIFY(shown() != after(2));
+        QCOMPARE(int(lines[index].SelectedMove), 2);
     }
 
     void evaluationGraphFollowsTheGamesScores() {
