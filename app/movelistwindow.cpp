@@ -83,8 +83,9 @@ TfMoveList::TfMoveList(Hooks hooks, QWidget* parent) : QWidget(parent), hooks_(s
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setWordWrap(false);  // a long score is cut at its end, rows keep one line
-    // Every column as wide as its texts, so that no score is cut; the moves take what is left.
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Every column as wide as its texts, so that no score is cut (measured after each filling:
+    // measuring as every cell is set costs far more); the moves take what is left.
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid_->horizontalHeader()->setSectionResizeMode(MoveColumn, QHeaderView::Stretch);
     grid_->horizontalHeader()->setMinimumSectionSize(40);
     // Unsorted (the order of the generator) until a heading is clicked.
@@ -139,6 +140,8 @@ void TfMoveList::RefreshRows() {
         set(PriorityColumn, QString::number(row.Priority), row.Priority);
     }
     grid_->setSortingEnabled(sorted);
+    for (int column : {StatusColumn, BookColumn, ScoreColumn, PriorityColumn})
+        grid_->resizeColumnToContents(column);
     filling_ = false;
     grid_->viewport()->update();
 }

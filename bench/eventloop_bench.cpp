@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
     options.Ask = std::make_unique<PrintedDialogs>();
     tvx::app::TfMain window(std::move(options));
     window.show();  // the first run opens a new chess game
+    // The engine's windows open: analysis, analysis board, move list and clock.
+    window.Action("Standard1")->trigger();
     QApplication::processEvents();
 
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
@@ -88,6 +90,16 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(window.LongestPumpGap()));
     std::printf("fast-timer ticks during the search:    %llu\n",
                 static_cast<unsigned long long>(window.Flow().TicksDuringSearch()));
+    // What one refresh and repaint of every window costs, with the lines of this search.
+    QElapsedTimer refresh;
+    refresh.start();
+    constexpr int Refreshes = 50;
+    for (int i = 0; i < Refreshes; ++i) {
+        window.Flow().Slots().RefreshAll();
+        QApplication::processEvents();  // and the painting
+    }
+    std::printf("one refresh of every window:           %.2f ms\n",
+                static_cast<double>(refresh.nsecsElapsed()) / 1e6 / Refreshes);
     window.close();
     return 0;
 }
