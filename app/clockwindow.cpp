@@ -24,15 +24,6 @@ const char* OverLimitStyle = "background-color: rgb(255, 190, 190); color: rgb(1
 const char* ToMoveStyle = "background-color: rgb(255, 250, 205);";
 constexpr int StrategyHeight = 21;
 
-// The locale's separator between hours, minutes and seconds.
-QChar LocaleTimeSeparator() {
-    const QString text = QLocale().toString(QTime(1, 2, 3), QLocale::LongFormat);
-    for (int i = 1; i + 1 < text.size(); ++i) {
-        if (!text[i].isDigit() && text[i - 1].isDigit() && text[i + 1].isDigit()) return text[i];
-    }
-    return ':';
-}
-
 }  // namespace
 
 // An analog dial: a 12-hour face with 60 marks, hands for hours, minutes and seconds, and one
@@ -86,8 +77,7 @@ class TfClock::Dial : public QWidget {
 TfClock::TfClock(const game::GameClock& clock, Hooks hooks, QWidget* parent)
     : QWidget(parent), clock_(clock), hooks_(std::move(hooks)) {
     timeSeparator_ = LocaleTimeSeparator();
-    const QString decimal = QLocale().decimalPoint();
-    if (!decimal.isEmpty()) decimalSeparator_ = decimal[0];
+    decimalSeparator_ = LocaleDecimalSeparator();
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(2, 2, 2, 2);
@@ -151,10 +141,8 @@ QString TfClock::MoveTimeText(int side) const {
 }
 
 void TfClock::RefreshTotal(int side) {
-    const char time = timeSeparator_.toLatin1() != 0 ? timeSeparator_.toLatin1() : ':';
-    const char decimal = decimalSeparator_.toLatin1() != 0 ? decimalSeparator_.toLatin1() : '.';
     QLabel* label = totals_[static_cast<size_t>(side)];
-    label->setText(Q(clock_.TotalText(side, time, decimal)));
+    label->setText(Q(clock_.TotalText(side, timeSeparator_, decimalSeparator_)));
     const bool over = clock_.OverLimit(side);
     label->setProperty("overLimit", over);
     label->setStyleSheet(over ? OverLimitStyle : "");
@@ -164,10 +152,8 @@ void TfClock::RefreshTotal(int side) {
 }
 
 void TfClock::RefreshMoveTime(int side) {
-    const char time = timeSeparator_.toLatin1() != 0 ? timeSeparator_.toLatin1() : ':';
-    const char decimal = decimalSeparator_.toLatin1() != 0 ? decimalSeparator_.toLatin1() : '.';
     QLabel* label = moveTimes_[static_cast<size_t>(side)];
-    label->setText(Q(clock_.MoveTimeText(side, time, decimal)));
+    label->setText(Q(clock_.MoveTimeText(side, timeSeparator_, decimalSeparator_)));
     const bool toMove = clock_.State() != game::ClockState::Stopped && clock_.SideToMove() == side;
     label->setStyleSheet(toMove ? ToMoveStyle : "");
     dials_[static_cast<size_t>(side)]->update();

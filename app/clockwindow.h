@@ -59,8 +59,8 @@ class TfClock : public QWidget {
     std::array<QLabel*, 2> moveTimes_{};
     std::array<Dial*, 2> dials_{};
     QLabel* strategy_ = nullptr;
-    QChar timeSeparator_ = ':';
-    QChar decimalSeparator_ = '.';
+    char timeSeparator_ = ':';
+    char decimalSeparator_ = '.';
 };
 
 }  // namespace tvx::app

@@ -210,6 +210,7 @@ void TfMain::BuildGameMenu() {
 
 void TfMain::BuildMovesMenu() {
     QMenu* m = AddMenu(nullptr, "&Moves", "Moves1");
+    movesMenu_ = m;
     auto go = [this](int step, bool absolute) {
         return [this, step, absolute] {
             if (!flow_->HasGame()) return;

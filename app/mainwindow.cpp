@@ -2,6 +2,7 @@
 
 #include "app/analysiswindow.h"
 #include "app/clockwindow.h"
+#include "app/gamemoveswindow.h"
 #include "app/movelistwindow.h"
 
 #include <sys/resource.h>
@@ -176,8 +177,10 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
             if (analysis_) analysis_->RefreshPanels();
         });
     }
-    // The graph follows the game's moves (the game moves window's slot).
+    // The game moves window, and the analysis window's graph that follows the game's moves.
+    tools_->Register(ToolId::GameMoves, [this] { return MakeGameMoves(); });
     flow_->Slots().SetHandler(ReportSlots::GameMoves, [this] {
+        if (gameMoves_) gameMoves_->Refresh();
         if (analysis_) analysis_->RefreshGraph();
     });
     flow_->Slots().SetHandler(15, [this] {

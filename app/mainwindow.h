@@ -35,6 +35,8 @@ struct AnalysisPanels;
 struct AnalysisRow;
 class TfMoveList;
 struct CandidateRow;
+class TfGameMoves;
+struct GameMovesData;
 class TfEngineParameters;
 class TfLevels;
 
@@ -215,6 +217,10 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     QWidget* MakeClock();
     QWidget* MakeMoveList();
     QWidget* MakeAnalysis();
+    // ---- The record's windows ----
+    QWidget* MakeGameMoves();
+    // The displayed line as the Game Moves window draws it.
+    GameMovesData GameMovesContent();
     // The analysis window's panels, and the row of reported line `index` of the line list.
     AnalysisPanels AnalysisPanelTexts();
     // Whether the scores of the current position belong to the second player (for "View Score
@@ -288,6 +294,8 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     std::unique_ptr<rules::Rules> listRules_;
     QMenu* clockMenu_ = nullptr;
     QMenu* boardMenu_ = nullptr;
+    QMenu* movesMenu_ = nullptr;
+    QPointer<TfGameMoves> gameMoves_;
     // The piece pictures of the kind shown, loaded again when the kind or the design changes.
     PieceImages pieces_;
     rules::GameKind piecesKind_ = rules::GameKind::None;

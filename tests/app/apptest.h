@@ -3,10 +3,12 @@
 // What the widget tests share: dialogs answered from a script, and a main window started in a
 // folder of its own with a fresh settings file.
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QtTest>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -138,5 +140,13 @@ struct Sandbox {
         return std::make_unique<TfMain>(std::move(options));
     }
 };
+
+// Runs a main-window command by its action's name; the command must be enabled.
+inline void Trigger(TfMain& w, const char* name) {
+    QAction* action = w.Action(name);
+    QVERIFY2(action != nullptr, name);
+    QVERIFY2(action->isEnabled(), name);
+    action->trigger();
+}
 
 }  // namespace tvx::app::test

@@ -39,15 +39,9 @@
 using namespace tvx;
 using tvx::app::test::PositionText;
 using tvx::app::test::Sandbox;
+using tvx::app::test::Trigger;
 
 namespace {
-
-void Trigger(app::TfMain& w, const char* name) {
-    QAction* action = w.Action(name);
-    QVERIFY2(action != nullptr, name);
-    QVERIFY2(action->isEnabled(), name);
-    action->trigger();
-}
 
 // Runs `step` from the event loop after `ms`, while a blocking command (a search) runs; the
 // step dies with its window.

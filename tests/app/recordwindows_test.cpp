@@ -1,0 +1,133 @@
+// The record's windows driven as a person uses them: Game Moves, Game Info, the games list,
+// Commentary, Position Setup and Board Design.
+
+#include <QScrollBar>
+#include <QtTest>
+
+#include "app/gamemoveswindow.h"
+#include "app/mainwindow.h"
+#include "tests/app/apptest.h"
+
+using namespace tvx;
+using tvx::app::test::Sandbox;
+using tvx::app::test::Trigger;
+
+namespace {
+
+// The Game Moves window of a main window that opened `file`, shown and filled.
+app::TfGameMoves* ShowGameMoves(app::TfMain& w) {
+    w.Tools().SetVisible(app::ToolId::GameMoves, true);
+    auto* moves = w.findChild<app::TfGameMoves*>();
+    if (moves != nullptr) w.Flow().Slots().RefreshAll();
+    return moves;
+}
+
+}  // namespace
+
+class RecordWindowsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void gameMovesGoesWhereItIsClicked() {
+        Sandbox box;
+        box.Write("ruy.pgn",
+                  "[Event \"e\"]\n[White \"Anna\"]\n[Black \"Boris\"]\n\n1. e4 e5 2. Nf3 Nc6 "
+                  "(2... d6) 3. Bb5 a6 4. Ba4 *\n");
+        auto w = box.Start({"ruy.pgn"});
+        w->show();
+        app::TfGameMoves* moves = ShowGameMoves(*w);
+        QVERIFY(moves != nullptr);
+        const app::GameMovesData& d = moves->Data();
+        QCOMPARE(d.Names[0], QString("Anna"));
+        QCOMPARE(int(d.Moves.size()), 7);
+        QCOMPARE(d.Moves[3].Move, QString("Nc6"));
+        QVERIFY(d.Moves[3].Alternatives && !d.Moves[2].Alternatives);
+        QCOMPARE(d.After, QString(" . . ."));
+        QWidget* canvas = moves->Canvas();
+        auto click = [&](const QPoint& at) {
+            QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
+            w->Flow().Slots().RefreshAll();
+            return w->Flow().Game().CurrentPly();
+        };
+
+        // The third row's second-player move, 3... a6: the position after six moves.
+        QCOMPARE(click(moves->CellRect(5).center()), 6);
+        // A row's number: its first player's move; right of the moves: the last move.
+        QCOMPARE(click(moves->NumberRect(1).center()), 3);
+        const QRect last = moves->CellRect(6);
+        QCOMPARE(click(QPoint(last.right() + last.width() + 5, last.center().y())), 7);
+        QCOMPARE(click(moves->CellRect(0).center()), 1);
+        // The cell after the last move goes to the last move; below the last row nothing.
+        QCOMPARE(click(moves->CellRect(7).center()), 7);
+        QCOMPARE(moves->TargetAt(QPoint(5, canvas->height() + 20)), -1);
+
+        // Dragging with the button held follows the pointer.
+        QTest::mousePress(canvas, Qt::LeftButton, {}, moves->CellRect(1).center());
+        QMouseEvent drag(QEvent::MouseMove, QPointF(moves->CellRect(4).center()),
+                         canvas->mapToGlobal(QPointF(moves->CellRect(4).center())), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &drag);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, moves->CellRect(4).center());
+        QCOMPARE(w->Flow().Game().CurrentPly(), 5);
+        // The hand over another move, the arrow over the current one.
+        w->Flow().Slots().RefreshAll();
+        auto pointerOver = [&](int move) {
+            const QPointF at(moves->CellRect(move).center());
+            QMouseEvent hover(QEvent::MouseMove, at, canvas->mapToGlobal(at), Qt::NoButton,
+                              Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(canvas, &hover);
+            return canvas->cursor().shape();
+        };
+        QCOMPARE(pointerOver(2), Qt::PointingHandCursor);
+        QCOMPARE(pointerOver(4), Qt::ArrowCursor);
+    }
+
+    void gameMovesDrawsTimesProfileAndResult() {
+        Sandbox box;
+        box.Write("evals.pgn",
+                  "[Event \"e\"]\n[Result \"1-0\"]\n\n1. e4 {[%eval 3.00] [%emt 0:01:05.3]} e5 "
+                  "{[%eval 1.00]} 2. Nf3 {[%eval 0.00]} 1-0\n");
+        auto w = box.Start({"evals.pgn"});
+        w->show();
+        app::TfGameMoves* moves = ShowGameMoves(*w);
+        QVERIFY(moves != nullptr);
+        const app::GameMovesData& d = moves->Data();
+        QCOMPARE(d.After, QString("1-0"));
+        QCOMPARE(d.Moves[0].Time, QString("1:05.3"));  // at the clock's precision, 1
+        QVERIFY(d.Moves[1].Time.isEmpty());
+        // Scores of 300 and 100 draw bars of 64 (the limit) and 25 pixels, the first player's
+        // in the row's upper half, the second's in the lower; a score of 0 draws none.
+        QVERIFY(d.ShowProfile);
+        QCOMPARE(moves->BarRect(0).width(), 64);
+        QCOMPARE(moves->BarRect(1).width(), 25);
+        QVERIFY(moves->BarRect(0).top() < moves->BarRect(1).top());
+        QVERIFY(moves->BarRect(2).isEmpty());
+        // Switching the profile off narrows the picture by its width.
+        const int wide = moves->Canvas()->width();
+        Trigger(*w, "EvaluationProfile1");
+        w->Flow().Slots().RefreshAll();
+        QCOMPARE(moves->Canvas()->width(), wide - 129);
+        QVERIFY(moves->BarRect(0).isEmpty());
+    }
+
+    void gameMovesOfASecondPlayerStart() {
+        Sandbox box;
+        box.Write("black.pgn",
+                  "[Event \"e\"]\n[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 b - - 0 12\"]\n\n"
+                  "12... Kd7 13. Kd2 Kc6 *\n");
+        auto w = box.Start({"black.pgn"});
+        w->show();
+        app::TfGameMoves* moves = ShowGameMoves(*w);
+        QVERIFY(moves != nullptr);
+        QCOMPARE(moves->Data().StartPly % 2, 1);
+        // The first row's left cell stays empty: clicking it does nothing.
+        const QRect first = moves->CellRect(0);
+        QCOMPARE(moves->TargetAt(first.center() - QPoint(first.width(), 0)), -1);
+        QCOMPARE(moves->TargetAt(moves->CellRect(1).center()), 2);
+        // Rows: "12." with the first move, "13." with two, "14." with the dots.
+        QCOMPARE(moves->RowCount(), 3);
+    }
+};
+
+QTEST_MAIN(RecordWindowsTest)
+#include "recordwindows_test.moc"
