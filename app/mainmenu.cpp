@@ -149,6 +149,7 @@ void TfMain::BuildFileMenu() {
 
 void TfMain::BuildGameMenu() {
     QMenu* m = AddMenu(nullptr, "&Game", "Game1");
+    gameMenu_ = m;
     QMenu* players = AddMenu(m, "&Players", "Players1");
     static const char* const captions[4] = {"External - Extern", "Program - Extern",
                                             "External - Program", "Program - Program"};
@@ -173,8 +174,7 @@ void TfMain::BuildGameMenu() {
     m->addSeparator();
     needDocument_.push_back(Item(m, "&New Game", "NewGame1", "",
                                  [this] { flow_->WhenIdle([this] { NewGameInFile(); }); }));
-    // The games list window comes with the record's windows.
-    Later(m, "&Delete Game", "DeleteGame1");
+    needDocument_.push_back(Item(m, "&Delete Game", "DeleteGame1", "", [this] { DeleteGames(); }));
     needDocument_.push_back(Item(m, "Move Game &Up", "MoveGameUp1", "", [this] { MoveGame(-1); }));
     needDocument_.push_back(
         Item(m, "Move Game Do&wn", "MoveGameDown1", "", [this] { MoveGame(1); }));
@@ -840,6 +840,15 @@ void TfMain::MenusChanged() {
     Action("Resign1")->setEnabled(hasGame && mode != 3);
     Action("GameAnalysis1")->setEnabled(hasGame && mode == 0);
     Action("CalculateSpeedMark1")->setEnabled(hasGame && !flow_->EngineRunning());
+    // Moving through the file's games and deleting them.
+    const game::GameCollection& games = flow_->Game().Games;
+    const bool notFirst = hasGame && games.Index() > 0;
+    const bool notLast = hasGame && games.Index() + 1 < games.Count();
+    Action("DeleteGame1")->setEnabled(hasGame && games.Count() > 1);
+    for (const char* name : {"MoveGameUp1", "PreviousGame1", "FirstGame1"})
+        Action(name)->setEnabled(notFirst);
+    for (const char* name : {"MoveGameDown1", "NextGame1", "LastGame1"})
+        Action(name)->setEnabled(notLast);
     if (hasGame) {
         const game::TGame& g = flow_->Game().Game();
         const int tag = (g.PlayerType[0] == game::PlayerProgram ? 1 : 0) |

@@ -2,6 +2,9 @@
 
 #include "app/analysiswindow.h"
 #include "app/clockwindow.h"
+#include "app/commentwindow.h"
+#include "app/gameinfowindow.h"
+#include "app/gameslistwindow.h"
 #include "app/gamemoveswindow.h"
 #include "app/movelistwindow.h"
 
@@ -80,6 +83,7 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
         RebuildWindowMenu();
         RebuildReopenMenu();
         UpdateTitle();
+        RefreshRecordWindows();
     };
     tools_ = std::make_unique<ToolWindows>(*this, *ini_);
     connect(tools_.get(), &ToolWindows::VisibilityChanged, this, [this](ToolId id, bool visible) {
@@ -181,7 +185,16 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
     tools_->Register(ToolId::GameMoves, [this] { return MakeGameMoves(); });
     flow_->Slots().SetHandler(ReportSlots::GameMoves, [this] {
         if (gameMoves_) gameMoves_->Refresh();
+        if (comment_) comment_->Refresh();  // the comments of the move shown
         if (analysis_) analysis_->RefreshGraph();
+    });
+    // Game Info, Commentary and the games list follow the game and the document.
+    tools_->Register(ToolId::GameInfo, [this] { return MakeGameInfo(); });
+    tools_->Register(ToolId::Comment, [this] { return MakeComment(); });
+    tools_->Register(ToolId::Games, [this] {
+        QWidget* list = MakeGamesList();
+        QMetaObject::invokeMethod(this, [this] { RefreshRecordWindows(); }, Qt::QueuedConnection);
+        return list;
     });
     flow_->Slots().SetHandler(15, [this] {
         if (analysis_) {
@@ -881,6 +894,7 @@ void TfMain::GameChanged() {
     BoardsChanged();
     UpdateTitle();
     MenusChanged();
+    RefreshRecordWindows();
 }
 
 void TfMain::UpdateTitle() {

@@ -37,6 +37,9 @@ class TfMoveList;
 struct CandidateRow;
 class TfGameMoves;
 struct GameMovesData;
+class TfGameInfo;
+class TfComment;
+class TfGamesList;
 class TfEngineParameters;
 class TfLevels;
 
@@ -221,6 +224,13 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     QWidget* MakeGameMoves();
     // The displayed line as the Game Moves window draws it.
     GameMovesData GameMovesContent();
+    QWidget* MakeGameInfo();
+    QWidget* MakeComment();
+    QWidget* MakeGamesList();
+    // Game Info, Commentary and the games list read the game again (game or document changed).
+    void RefreshRecordWindows();
+    // "Delete Game": the games selected in the games list.
+    void DeleteGames();
     // The analysis window's panels, and the row of reported line `index` of the line list.
     AnalysisPanels AnalysisPanelTexts();
     // Whether the scores of the current position belong to the second player (for "View Score
@@ -296,6 +306,10 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     QMenu* boardMenu_ = nullptr;
     QMenu* movesMenu_ = nullptr;
     QPointer<TfGameMoves> gameMoves_;
+    QPointer<TfGameInfo> gameInfo_;
+    QPointer<TfComment> comment_;
+    QPointer<TfGamesList> gamesList_;
+    QMenu* gameMenu_ = nullptr;
     // The piece pictures of the kind shown, loaded again when the kind or the design changes.
     PieceImages pieces_;
     rules::GameKind piecesKind_ = rules::GameKind::None;

@@ -1,5 +1,12 @@
 // The main window's record windows: Game Moves, and the hooks that tie them to the game.
 
+#include <QMenu>
+#include <QTableView>
+#include <algorithm>
+
+#include "app/commentwindow.h"
+#include "app/gameinfowindow.h"
+#include "app/gameslistwindow.h"
 #include "app/gamemoveswindow.h"
 #include "app/mainwindow.h"
 #include "app/qtext.h"
@@ -25,6 +32,16 @@ QString SampleMove(rules::GameKind kind) {
         default:
             return "Pw8-w8=R+";
     }
+}
+
+// Comments are kept with CR LF between their lines, as the reader joins them.
+std::string StoredComment(const QString& text) {
+    QString stored = text;
+    stored.replace("\r\n", "\n").replace('\n', "\r\n");
+    return stored.toStdString();
+}
+QString ShownComment(const std::string& text) {
+    return Q(text).replace("\r\n", "\n");
 }
 
 }  // namespace
@@ -91,6 +108,135 @@ QWidget* TfMain::MakeGameMoves() {
     hooks.Menu = movesMenu_;
     gameMoves_ = new TfGameMoves(std::move(hooks));
     return gameMoves_;
+}
+
+
+// ---- Game Info ----
+
+QWidget* TfMain::MakeGameInfo() {
+    TfGameInfo::Hooks hooks;
+    hooks.Content = [this] {
+        GameInfoContent c;
+        c.Enabled = documents_ && documents_->HasCurrent() && flow_->HasGame();
+        if (!c.Enabled) return c;
+        const game::TGame& g = flow_->Game().Game();
+        c.FileName = Q(documents_->Current().Name());
+        c.GameType = Q(rules::KindName(g.Kind)) + " (" + QString::number(g.Rules.SquareX) +
+                     " \u00D7 " + QString::number(g.Rules.SquareY) +
+                     (g.Rules.ReuseCaptured ? ", RCP" : "") + ")";
+        for (size_t i = 0; i < c.Tags.size(); ++i)
+            c.Tags[i] = Q(g.Tags[i]);
+        c.Outcome = g.Outcome;
+        return c;
+    };
+    hooks.Apply = [this](const std::array<QString, 6>& tags, int outcome) {
+        if (!flow_->HasGame()) return;
+        game::TGame& g = flow_->Game().Game();
+        for (size_t i = 0; i < tags.size(); ++i)
+            g.Tags[i] = tags[i].toStdString();
+        g.Outcome = static_cast<uint8_t>(std::clamp(outcome, 0, 3));
+        DocumentModified();
+        RefreshRecordWindows();
+        for (int slot : {10, ReportSlots::GameMoves})
+            flow_->Slots().RequestRefresh(slot);
+    };
+    hooks.Close = [this] { tools_->SetVisible(ToolId::GameInfo, false); };
+    gameInfo_ = new TfGameInfo(std::move(hooks));
+    return gameInfo_;
+}
+
+// ---- Commentary ----
+
+QWidget* TfMain::MakeComment() {
+    TfComment::Hooks hooks;
+    hooks.Content = [this] {
+        CommentContent c;
+        c.Enabled = flow_->HasGame();
+        if (!c.Enabled) return c;
+        game::CurrentGame& game = flow_->Game();
+        const game::MoveNode* node = game.CurrentPly() > 0 ? game.CurrentNode() : nullptr;
+        c.AtStart = node == nullptr;
+        if (node != nullptr) {
+            c.Upper = ShownComment(node->CommentBefore);
+            c.Lower = ShownComment(node->Comment);
+        } else {
+            const game::TGame& g = game.Game();
+            c.Upper = ShownComment(g.Tags[static_cast<size_t>(*game::TagNumber("Comment"))]);
+            c.Lower = ShownComment(g.GameComment);
+        }
+        return c;
+    };
+    hooks.Apply = [this](const QString& upper, const QString& lower) {
+        if (!flow_->HasGame()) return;
+        game::CurrentGame& game = flow_->Game();
+        game::MoveNode* node = game.CurrentPly() > 0 ? game.CurrentNode() : nullptr;
+        if (node != nullptr) {
+            node->CommentBefore = StoredComment(upper);
+            node->Comment = StoredComment(lower);
+        } else {
+            game::TGame& g = game.Game();
+            // The tag is one line in a game file.
+            g.Tags[static_cast<size_t>(*game::TagNumber("Comment"))] =
+                upper.simplified().toStdString();
+            g.GameComment = StoredComment(lower);
+        }
+        DocumentModified();
+    };
+    hooks.Close = [this] { tools_->SetVisible(ToolId::Comment, false); };
+    comment_ = new TfComment(std::move(hooks));
+    return comment_;
+}
+
+// ---- Games list ----
+
+QWidget* TfMain::MakeGamesList() {
+    TfGamesList::Hooks hooks;
+    hooks.Games = [this]() -> const game::GameCollection* {
+        // None while the program shuts down, too.
+        return documents_ && documents_->HasCurrent() ? &flow_->Game().Games : nullptr;
+    };
+    hooks.Select = [this](int game) { SelectGame(game); };
+    hooks.Menu = gameMenu_;
+    gamesList_ = new TfGamesList(std::move(hooks));
+    return gamesList_;
+}
+
+void TfMain::RefreshRecordWindows() {
+    if (!documents_ || !tools_) return;  // starting or shutting down
+    if (gameInfo_) gameInfo_->Refresh();
+    if (comment_) comment_->Refresh();
+    if (gamesList_) gamesList_->Refresh();
+    // The games list's caption: the file and its number of games.
+    if (QWidget* frame = tools_->Frame(ToolId::Games); frame != nullptr && gamesList_) {
+        QString caption = "Games";
+        if (documents_->HasCurrent()) {
+            const int count = flow_->Game().Games.Count();
+            caption = Q(documents_->Current().Name()) + ", " + QString::number(count) +
+                      (count > 1 ? " Games" : " Game");
+        }
+        frame->setWindowTitle(caption);
+    }
+}
+
+void TfMain::DeleteGames() {
+    // The games selected in the games list; nothing when it was never opened.
+    if (!gamesList_ || !flow_->HasGame()) return;
+    const std::vector<int> selected = gamesList_->SelectedGames();
+    game::GameCollection& games = flow_->Game().Games;
+    if (selected.empty()) return;
+    if (static_cast<int>(selected.size()) >= games.Count()) {
+        ShowError("A file keeps at least one game: leave one game unselected");
+        return;
+    }
+    flow_->WhenIdle([this, selected] {
+        game::GameCollection& all = flow_->Game().Games;
+        all.Select(-1);
+        for (auto game = selected.rbegin(); game != selected.rend(); ++game)
+            all.Delete(*game);
+        flow_->Game().SelectGame(0);
+        DocumentModified();
+        flow_->RefreshAll();
+    });
 }
 
 }  // namespace tvx::app

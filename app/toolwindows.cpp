@@ -37,7 +37,7 @@ ToolWindowInfo ToolWindows::Describe(ToolId id) {
         case ToolId::Analysis:
             return {"Analysis", "fAnalys", {600, 300}, {}};
         case ToolId::Comment:
-            return {"Comment", "fComment", {360, 200}, {}};
+            return {"Commentary", "fComment", {360, 300}, {}};
     }
     return {};
 }

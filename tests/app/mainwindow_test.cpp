@@ -625,7 +625,6 @@ class MainWindowTest : public QObject {
         QAction* clock = w->Action("Clock1");
         QAction* board = w->Action("ViewBoard1");
         QVERIFY(clock->isEnabled());
-        QVERIFY(!w->Action("Comment1")->isEnabled());
         QVERIFY(w->Tools().IsVisible(app::ToolId::Clock));  // checked by default: shown
         QCOMPARE(w->Tools().Frame(app::ToolId::Clock)->windowTitle(), QString("Clock"));
         Trigger(*w, "Compact1");

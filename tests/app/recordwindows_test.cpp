@@ -1,10 +1,22 @@
 // The record's windows driven as a person uses them: Game Moves, Game Info, the games list,
 // Commentary, Position Setup and Board Design.
 
+#include <QComboBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <QtTest>
 
+#include "app/commentwindow.h"
+#include "app/gameinfowindow.h"
+#include "app/gameslistwindow.h"
 #include "app/gamemoveswindow.h"
+#include "game/tables.h"
 #include "app/mainwindow.h"
 #include "tests/app/apptest.h"
 
@@ -126,6 +138,138 @@ class RecordWindowsTest : public QObject {
         QCOMPARE(moves->TargetAt(moves->CellRect(1).center()), 2);
         // Rows: "12." with the first move, "13." with two, "14." with the dots.
         QCOMPARE(moves->RowCount(), 3);
+    }
+
+    void gameInfoAppliesOnlyWhatWasEdited() {
+        Sandbox box;
+        box.Write("info.pgn",
+                  "[Event \"Open\"]\n[Site \"Bern\"]\n[Date \"2026.01.02\"]\n[Round \"3\"]\n"
+                  "[White \"Anna\"]\n[Black \"Boris\"]\n[Result \"*\"]\n\n1. e4 e5 *\n");
+        auto w = box.Start({"info.pgn"});
+        w->show();
+        w->Tools().SetVisible(app::ToolId::GameInfo, true);
+        auto* info = w->findChild<app::TfGameInfo*>();
+        QVERIFY(info != nullptr);
+        QCOMPARE(info->TagField(1)->text(), QString("Bern"));
+        QCOMPARE(info->findChild<QLabel*>("GameType")->text(), QString("Chess (8 \u00D7 8)"));
+        QCOMPARE(info->findChild<QLabel*>("FileName")->text(), QString("info.pgn"));
+        QVERIFY(!info->ApplyButton()->isEnabled());
+        // Only the site is edited (typed, as a person does); the result is chosen.
+        info->TagField(1)->selectAll();
+        QTest::keyClicks(info->TagField(1), "Basel");
+        QVERIFY(info->Changed());
+        info->Result()->setCurrentIndex(2);
+        QVERIFY(info->ApplyButton()->isEnabled());
+        QTest::mouseClick(info->ApplyButton(), Qt::LeftButton);
+        const game::TGame& g = w->Flow().Game().Game();
+        QCOMPARE(g.Tags[game::TagSite], std::string("Basel"));
+        QCOMPARE(g.Tags[game::TagEvent], std::string("Open"));
+        QCOMPARE(g.Tags[game::TagDate], std::string("2026.01.02"));
+        QCOMPARE(int(g.Outcome), 2);
+        QVERIFY(!info->Changed());
+        QVERIFY(w->Documents().Current().Modified);
+        // OK applies and closes; Close only closes.
+        info->TagField(0)->setText("Closed");  // not typed: no change mark, nothing applied
+        QTest::mouseClick(info->OkButton(), Qt::LeftButton);
+        QCOMPARE(g.Tags[game::TagEvent], std::string("Open"));
+        QVERIFY(!w->Tools().IsVisible(app::ToolId::GameInfo));
+    }
+
+    void commentaryStoresBothComments() {
+        Sandbox box;
+        box.Write("c.pgn", "[Event \"e\"]\n\n1. e4 {after} e5 *\n");
+        auto w = box.Start({"c.pgn"});
+        w->show();
+        w->Tools().SetVisible(app::ToolId::Comment, true);
+        auto* comment = w->findChild<app::TfComment*>();
+        QVERIFY(comment != nullptr);
+        Trigger(*w, "FirstMove1");
+        Trigger(*w, "ForwardMove1");
+        w->Flow().Slots().RefreshAll();
+        QCOMPARE(comment->Lower()->toPlainText(), QString("after"));
+        QVERIFY(!comment->DefaultButton()->isEnabled());
+        QTest::keyClicks(comment->Upper(), "before");
+        QVERIFY(comment->DefaultButton()->isEnabled());
+        QTest::mouseClick(comment->ApplyButton(), Qt::LeftButton);
+        const game::MoveNode* node = w->Flow().Game().CurrentNode();
+        QCOMPARE(node->CommentBefore, std::string("before"));
+        QCOMPARE(node->Comment, std::string("after"));
+        QVERIFY(w->Documents().Current().Modified);
+        // Default reads the record again.
+        QTest::keyClicks(comment->Lower(), " more");
+        QTest::mouseClick(comment->DefaultButton(), Qt::LeftButton);
+        QCOMPARE(comment->Lower()->toPlainText(), QString("after"));
+
+        // At the start position: the "Comment" tag above, the game's closing comment below.
+        Trigger(*w, "FirstMove1");
+        w->Flow().Slots().RefreshAll();
+        comment->Upper()->setPlainText("A fine game");
+        comment->Lower()->setPlainText("Line one\nline two");
+        QTest::mouseClick(comment->ApplyButton(), Qt::LeftButton);
+        const game::TGame& g = w->Flow().Game().Game();
+        QCOMPARE(g.Tags[static_cast<size_t>(*game::TagNumber("Comment"))],
+                 std::string("A fine game"));
+        QCOMPARE(g.GameComment, std::string("Line one\r\nline two"));
+    }
+
+    void gamesListSortsSelectsAndDeletes() {
+        Sandbox box;
+        QByteArray file;
+        for (int round : {10, 2, 1, 33}) {
+            file += "[Event \"e\"]\n[Round \"" + QByteArray::number(round) +
+                    "\"]\n[White \"W" + QByteArray::number(round) + "\"]\n\n1. e4 *\n\n";
+        }
+        box.Write("four.pgn", file);
+        auto w = box.Start({"four.pgn"});
+        w->show();
+        w->Tools().SetVisible(app::ToolId::Games, true);
+        auto* list = w->findChild<app::TfGamesList*>();
+        QVERIFY(list != nullptr);
+        QApplication::processEvents();  // the caption is set once the window exists
+        QCOMPARE(w->Tools().Frame(app::ToolId::Games)->windowTitle(), QString("four.pgn, 4 Games"));
+        QTableView* view = list->View();
+        // "#", Event, Round, White: only the tags some game uses.
+        QCOMPARE(view->model()->columnCount(), 4);
+        QCOMPARE(view->model()->headerData(2, Qt::Horizontal).toString(), QString("Round"));
+        auto column = [&](int c) {
+            QStringList cells;
+            for (int r = 0; r < view->model()->rowCount(); ++r)
+                cells << view->model()->index(r, c).data().toString();
+            return cells;
+        };
+        QCOMPARE(column(2), (QStringList{"10", "2", "1", "33"}));  // file order
+        view->horizontalHeader()->setSortIndicator(2, Qt::AscendingOrder);
+        QCOMPARE(column(2), (QStringList{"1", "2", "10", "33"}));  // as numbers
+        QVERIFY(app::GamesSortModel::RoundLess("1.9", "1.10"));
+        QVERIFY(app::GamesSortModel::RoundLess("7", "?"));
+
+        // A double click selects the game of that row.
+        const QModelIndex row33 = view->model()->index(3, 1);
+        const QPoint at = view->visualRect(row33).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(w->Flow().Game().Games.Index(), 3);
+        QCOMPARE(w->Flow().Game().Game().Tags[game::TagRound], std::string("33"));
+
+        // Delete Game removes the selected rows (rounds 1 and 2) and shows the first game left.
+        view->selectionModel()->clearSelection();
+        for (int r : {0, 1})
+            view->selectionModel()->select(view->model()->index(r, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        Trigger(*w, "DeleteGame1");
+        QTRY_COMPARE(w->Flow().Game().Games.Count(), 2);
+        QCOMPARE(w->Flow().Game().Games.Index(), 0);
+        QCOMPARE(w->Flow().Game().Game().Tags[game::TagRound], std::string("10"));
+        QCOMPARE(w->Tools().Frame(app::ToolId::Games)->windowTitle(), QString("four.pgn, 2 Games"));
+        QVERIFY(w->Documents().Current().Modified);
+        // The Game menu follows the place of the current game.
+        QVERIFY(!w->Action("PreviousGame1")->isEnabled());
+        QVERIFY(w->Action("NextGame1")->isEnabled());
+        // Every row selected: nothing is deleted.
+        view->selectAll();
+        Trigger(*w, "DeleteGame1");
+        QApplication::processEvents();
+        QCOMPARE(w->Flow().Game().Games.Count(), 2);
     }
 };
 
