@@ -132,8 +132,22 @@ void TfGamesList::Refresh() {
     // Columns as wide as their headings and the first rows when the columns changed; a person's
     // widths stay otherwise.
     if (model_.columnCount() != columns) {
-        view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-        view_->resizeColumnsToContents();
+        QHeaderView* header = view_->horizontalHeader();
+        header->setSectionResizeMode(QHeaderView::Interactive);
+        QFont bold = view_->font();  // the current game's row is bold
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        const int rows = std::min(model_.rowCount(), 100);
+        for (int c = 0; c < model_.columnCount(); ++c) {
+            int width = header->fontMetrics().horizontalAdvance(
+                            model_.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) +
+                        24;  // room for the sort mark
+            for (int r = 0; r < rows; ++r)
+                width = std::max(width, metrics.horizontalAdvance(
+                                            model_.index(r, c).data().toString()) +
+                                            12);
+            header->resizeSection(c, std::min(width, 320));
+        }
     }
     // The current game's row in view.
     const game::GameCollection* games = hooks_.Games ? hooks_.Games() : nullptr;

@@ -203,6 +203,8 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
         }
         ShowSearchSummary();
     });
+    // The View items of the windows registered above.
+    MenusChanged();
     setAcceptDrops(true);
     timerFast_.setInterval(20);
     connect(&timerFast_, &QTimer::timeout, this, [this] { flow_->TimerFast(); });

@@ -147,7 +147,7 @@ class RecordWindowsTest : public QObject {
                   "[White \"Anna\"]\n[Black \"Boris\"]\n[Result \"*\"]\n\n1. e4 e5 *\n");
         auto w = box.Start({"info.pgn"});
         w->show();
-        w->Tools().SetVisible(app::ToolId::GameInfo, true);
+        Trigger(*w, "GameInfo1");
         auto* info = w->findChild<app::TfGameInfo*>();
         QVERIFY(info != nullptr);
         QCOMPARE(info->TagField(1)->text(), QString("Bern"));
