@@ -6,8 +6,11 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTableView>
 #include <cstdio>
+#include <filesystem>
 
+#include "app/gameslistwindow.h"
 #include "app/mainwindow.h"
 
 namespace {
@@ -100,6 +103,23 @@ int main(int argc, char** argv) {
     }
     std::printf("one refresh of every window:           %.2f ms\n",
                 static_cast<double>(refresh.nsecsElapsed()) / 1e6 / Refreshes);
+
+    // Opening a file of 1,575 games with the games list shown, until the list is drawn.
+    const std::filesystem::path games =
+        std::filesystem::path(TVX_REFDATA_DIR) / "pgn" / "carlsen_pgnmentor.pgn";
+    if (std::filesystem::exists(games)) {
+        window.Tools().SetVisible(tvx::app::ToolId::Games, true);
+        QApplication::processEvents();
+        QElapsedTimer open;
+        open.start();
+        window.Documents().Open(games);
+        QApplication::processEvents();
+        const auto* list = window.findChild<tvx::app::TfGamesList*>();
+        std::printf("open %s with the games list:   %.0f ms, %d rows\n",
+                    games.filename().string().c_str(),
+                    static_cast<double>(open.nsecsElapsed()) / 1e6,
+                    list != nullptr ? list->View()->model()->rowCount() : -1);
+    }
     window.close();
     return 0;
 }
