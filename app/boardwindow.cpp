@@ -283,6 +283,12 @@ void TfBoard::Select(int square) {
 
 void TfBoard::mousePressEvent(QMouseEvent* event) {
     if (analysis_) return;
+    if (context_.SetupClick && (event->button() == Qt::LeftButton ||
+                                event->button() == Qt::RightButton)) {
+        const BoardLayout::Hit hit = layout_.HitTest(event->position().toPoint());
+        const int square = hit.Kind == BoardLayout::Hit::What::Cell ? SquareOf(hit) : 0;
+        if (context_.SetupClick(hit, square, event->button() == Qt::RightButton)) return;
+    }
     if (event->button() == Qt::RightButton) {
         if (context_.PopupMenu != nullptr)
             context_.PopupMenu->exec(event->globalPosition().toPoint());
@@ -322,6 +328,9 @@ bool TfBoard::HandleKey(QKeyEvent* event) {
         return true;
     }
     if (ctrl || alt) return false;
+    if ((mods & Qt::ShiftModifier) && key >= Qt::Key_A && key <= Qt::Key_Z && context_.SetupLetter &&
+        context_.SetupLetter(static_cast<char>('A' + (key - Qt::Key_A))))
+        return true;
     const rules::Geometry& geo = flow.Rules().Geo;
     BoardLayout::Hit cursor = cursor_.value_or(BoardLayout::Hit{});
     if (cursor.Kind != BoardLayout::Hit::What::Cell) {

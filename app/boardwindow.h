@@ -25,6 +25,10 @@ struct BoardContext {
     QMenu* PopupMenu = nullptr;
     // The engine line the analysis board shows (an index into the line list).
     std::function<int()> ShownLine;
+    // Position set-up: a click on a square (or a hand slot) edits the position instead of
+    // playing (true when it did); Shift with a letter picks the piece a click puts down.
+    std::function<bool(const BoardLayout::Hit& hit, int square, bool right)> SetupClick;
+    std::function<bool(char letter)> SetupLetter;
     // Keys the board does not use go on to the main window.
     std::function<void(QKeyEvent*)> OtherKeys;
     // Alt with a digit: the edited level becomes that fixed depth (false: it already was).

@@ -5,6 +5,7 @@
 #include "app/commentwindow.h"
 #include "app/gameinfowindow.h"
 #include "app/gameslistwindow.h"
+#include "app/positionsetupwindow.h"
 #include "app/gamemoveswindow.h"
 #include "app/movelistwindow.h"
 
@@ -88,6 +89,9 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
     tools_ = std::make_unique<ToolWindows>(*this, *ini_);
     connect(tools_.get(), &ToolWindows::VisibilityChanged, this, [this](ToolId id, bool visible) {
         if (QAction* item = Action(ViewItemName(id))) item->setChecked(visible);
+        // Closing the set-up window unsaved brings the position before the set-up back.
+        if (id == ToolId::PositionSetup && !visible && editor_ && editor_->Active())
+            EditPosition([](game::PositionEditor& e) { e.Default(); });
     });
 
     // Settings first: the menus take their check marks from them.
@@ -186,11 +190,15 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
     flow_->Slots().SetHandler(ReportSlots::GameMoves, [this] {
         if (gameMoves_) gameMoves_->Refresh();
         if (comment_) comment_->Refresh();  // the comments of the move shown
+        // Another move shown: the position being set up was replaced.
+        LeaveSetup();
+        if (positionSetup_) positionSetup_->Refresh();
         if (analysis_) analysis_->RefreshGraph();
     });
     // Game Info, Commentary and the games list follow the game and the document.
     tools_->Register(ToolId::GameInfo, [this] { return MakeGameInfo(); });
     tools_->Register(ToolId::Comment, [this] { return MakeComment(); });
+    tools_->Register(ToolId::PositionSetup, [this] { return MakePositionSetup(); });
     tools_->Register(ToolId::Games, [this] {
         QWidget* list = MakeGamesList();
         QMetaObject::invokeMethod(this, [this] { RefreshRecordWindows(); }, Qt::QueuedConnection);
@@ -646,6 +654,17 @@ QWidget* TfMain::MakeBoard(bool analysis) {
         return pointedLine_ > 0 && pointedLine_ < lines.Count() ? pointedLine_ : lines.Selected();
     };
     context.OtherKeys = [this](QKeyEvent* event) { keyPressEvent(event); };
+    if (!analysis) {
+        context.SetupClick = [this](const BoardLayout::Hit& hit, int square, bool right) {
+            return SetupBoardClick(hit, square, right);
+        };
+        context.SetupLetter = [this](char letter) {
+            if (!editor_ || !editor_->Active()) return false;
+            editor_->SelectPieceByLetter(letter);
+            if (positionSetup_) positionSetup_->Refresh();
+            return true;
+        };
+    }
     context.SetFixedDepth = [this](int depth) {
         if (!flow_->HasGame()) return true;
         engine::Level& level = EditedLevel();
@@ -893,6 +912,8 @@ void TfMain::SaveCurrentDocument() {
 }
 
 void TfMain::GameChanged() {
+    LeaveSetup();
+    if (positionSetup_) positionSetup_->Refresh();
     BoardsChanged();
     UpdateTitle();
     MenusChanged();

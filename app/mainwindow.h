@@ -18,6 +18,7 @@
 #include "app/sounds.h"
 #include "app/toolwindows.h"
 #include "app/turnflow.h"
+#include "game/positioneditor.h"
 #include "game/settings.h"
 #include "support/file.h"
 #include "support/inifile.h"
@@ -40,6 +41,7 @@ struct GameMovesData;
 class TfGameInfo;
 class TfComment;
 class TfGamesList;
+class TfPositionSetup;
 class TfEngineParameters;
 class TfLevels;
 
@@ -231,6 +233,19 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     void RefreshRecordWindows();
     // "Delete Game": the games selected in the games list.
     void DeleteGames();
+    // ---- Position set-up ----
+    QWidget* MakePositionSetup();
+    game::PositionEditor& Editor();
+    // Runs an edit of the position once the engine is idle, then redraws what shows it.
+    void EditPosition(const std::function<void(game::PositionEditor&)>& edit);
+    // A click on the main board while setting up (true when it edited).
+    bool SetupBoardClick(const BoardLayout::Hit& hit, int square, bool right);
+    // The edited position becomes the game's start position.
+    void SaveSetup();
+    // The position before the set-up again, the window closed.
+    void CancelSetup();
+    // Set-up mode ends without restoring (the position was replaced).
+    void LeaveSetup();
     // The analysis window's panels, and the row of reported line `index` of the line list.
     AnalysisPanels AnalysisPanelTexts();
     // Whether the scores of the current position belong to the second player (for "View Score
@@ -309,6 +324,8 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     QPointer<TfGameInfo> gameInfo_;
     QPointer<TfComment> comment_;
     QPointer<TfGamesList> gamesList_;
+    QPointer<TfPositionSetup> positionSetup_;
+    std::unique_ptr<game::PositionEditor> editor_;
     QMenu* gameMenu_ = nullptr;
     // The piece pictures of the kind shown, loaded again when the kind or the design changes.
     PieceImages pieces_;

@@ -9,6 +9,7 @@
 #include "app/gameslistwindow.h"
 #include "app/gamemoveswindow.h"
 #include "app/mainwindow.h"
+#include "app/positionsetupwindow.h"
 #include "app/qtext.h"
 #include "engine/reports.h"
 #include "game/clock.h"
@@ -237,6 +238,104 @@ void TfMain::DeleteGames() {
         DocumentModified();
         flow_->RefreshAll();
     });
+}
+
+// ---- Position set-up ----
+
+game::PositionEditor& TfMain::Editor() {
+    // It edits the game's current position (the working copy keeps its place) under the
+    // game's rules.
+    if (!editor_)
+        editor_ = std::make_unique<game::PositionEditor>(flow_->Rules(),
+                                                         flow_->Game().Game().CurrentPosition);
+    return *editor_;
+}
+
+void TfMain::EditPosition(const std::function<void(game::PositionEditor&)>& edit) {
+    flow_->WhenIdle([this, edit] {
+        if (!flow_->HasGame()) return;
+        edit(Editor());
+        // The game's state and moves of the new position, the boards and the move list.
+        flow_->Game().RefreshPosition();
+        for (int slot : {ReportSlots::Board, ReportSlots::AnalysisBoard, 10, 14})
+            flow_->Slots().RequestRefresh(slot);
+        if (positionSetup_) positionSetup_->Refresh();
+    });
+}
+
+bool TfMain::SetupBoardClick(const BoardLayout::Hit& hit, int square, bool right) {
+    // The board edits while the set-up window is open or set-up mode is on.
+    const bool setup = (positionSetup_ && tools_->IsVisible(ToolId::PositionSetup)) ||
+                       (editor_ && editor_->Active());
+    if (!setup || !flow_->HasGame()) return false;
+    if (hit.Kind == BoardLayout::Hit::What::Cell) {
+        EditPosition([square, right](game::PositionEditor& e) {
+            if (right) {
+                e.RightClick();
+            } else {
+                e.Click(square);
+            }
+        });
+    } else if (hit.Kind == BoardLayout::Hit::What::Hand) {
+        // The hands of a drop game: left one piece more, right one less. A player's hand is
+        // kept under the opponent's code of the piece.
+        if (!flow_->Rules().Opt().ReuseCaptured) return true;
+        const int code = hit.Side == 0 ? -hit.Type : hit.Type;
+        EditPosition([code, right](game::PositionEditor& e) { e.ChangeHand(code, right ? -1 : 1); });
+    } else if (right) {
+        EditPosition([](game::PositionEditor& e) { e.RightClick(); });
+    }
+    return true;
+}
+
+QWidget* TfMain::MakePositionSetup() {
+    TfPositionSetup::Hooks hooks;
+    hooks.Editor = [this]() -> game::PositionEditor& { return Editor(); };
+    hooks.Rules = [this]() -> const rules::Rules& { return flow_->Rules(); };
+    hooks.Edit = [this](const std::function<void(game::PositionEditor&)>& edit) {
+        EditPosition(edit);
+    };
+    hooks.Save = [this] { SaveSetup(); };
+    hooks.Cancel = [this] { CancelSetup(); };
+    hooks.BoardDirection = [this](int dx, int dy) {
+        // One step on the screen from an inner cell, read back as board cells.
+        if (!board_) return std::pair{dx, -dy};
+        const BoardLayout& layout = board_->Layout();
+        const QPoint from = layout.BoardCell(1, 1);
+        const QPoint to = layout.BoardCell(1 + dx, 1 + dy);
+        return std::pair{to.x() - from.x(), to.y() - from.y()};
+    };
+    positionSetup_ = new TfPositionSetup(std::move(hooks));
+    return positionSetup_;
+}
+
+void TfMain::SaveSetup() {
+    flow_->WhenIdle([this] {
+        if (!flow_->HasGame()) return;
+        game::CurrentGame& game = flow_->Game();
+        game::TGame& g = game.Game();
+        // A new game from the position: no moves, no result, the clocks at zero.
+        const rules::Position start = g.CurrentPosition;
+        game::FreeMoveList(g.FirstMoves);
+        g.StartPosition = start;
+        g.Outcome = 0;
+        g.Tags[game::TagResult] = std::string(game::ResultText(0));
+        game.ResetToStart();
+        game.RefreshPosition();
+        Editor().Leave();
+        DocumentModified();
+        flow_->RefreshAll();
+    });
+}
+
+void TfMain::CancelSetup() {
+    if (editor_ && editor_->Active())
+        EditPosition([](game::PositionEditor& e) { e.Default(); });
+    tools_->SetVisible(ToolId::PositionSetup, false);
+}
+
+void TfMain::LeaveSetup() {
+    if (editor_) editor_->Leave();
 }
 
 }  // namespace tvx::app

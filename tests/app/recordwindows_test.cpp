@@ -12,7 +12,14 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <QSpinBox>
+#include <QToolButton>
+
+#include "app/boardwindow.h"
 #include "app/commentwindow.h"
+#include "app/positionsetupwindow.h"
+#include "game/writer.h"
+#include "rules/positiontext.h"
 #include "app/gameinfowindow.h"
 #include "app/gameslistwindow.h"
 #include "app/gamemoveswindow.h"
@@ -270,6 +277,87 @@ class RecordWindowsTest : public QObject {
         Trigger(*w, "DeleteGame1");
         QApplication::processEvents();
         QCOMPARE(w->Flow().Game().Games.Count(), 2);
+    }
+
+    void positionSetupEditsTheBoardAndSavesANewStart() {
+        Sandbox box;
+        box.Write("setup.pgn", "[Event \"e\"]\n\n1. e4 e5 *\n");
+        auto w = box.Start({"setup.pgn"});
+        w->show();
+        w->Tools().SetVisible(app::ToolId::Board, true);
+        w->Tools().Frame(app::ToolId::Board)->resize(640, 520);
+        Trigger(*w, "PositionSetup1");
+        auto* setup = w->findChild<app::TfPositionSetup*>();
+        QVERIFY(setup != nullptr);
+        QApplication::processEvents();
+        Trigger(*w, "FirstMove1");
+        app::TfBoard* board = w->Board();
+        const rules::Rules& r = w->Flow().Rules();
+        auto cell = [&](const char* name) {
+            return int(w->Flow().Game().Game().CurrentPosition.Board[r.SquareFromName(name)]);
+        };
+        auto click = [&](int x, int y, Qt::MouseButton button = Qt::LeftButton) {
+            QTest::mouseClick(board, button, {}, board->Layout().CellRect(x, y).center());
+        };
+        // The knight on b1 becomes a bishop, the king on e1 leaves the board.
+        click(1, 0);
+        QCOMPARE(cell("b1"), 3);
+        click(4, 0);
+        QCOMPARE(cell("e1"), 0);
+        QVERIFY(w->Flow().Rules().Current.Board[r.SquareFromName("e1")] == 0);  // moves follow
+        QVERIFY(setup->Button("Default")->isEnabled());
+
+        // The second player to move at move 10: ply 19.
+        setup->SideToMove()->setCurrentIndex(1);
+        emit setup->SideToMove()->activated(1);
+        setup->MoveNumber()->setValue(10);
+        QCOMPARE(w->Flow().Game().Game().CurrentPosition.Ply, 19);
+
+        // A bad position text changes nothing and says why.
+        const std::string before = rules::PositionToText(r, w->Flow().Game().Game().CurrentPosition);
+        setup->Fen()->selectAll();
+        QTest::keyClicks(setup->Fen(), "rnbqk/8 w");
+        QCOMPARE(rules::PositionToText(r, w->Flow().Game().Game().CurrentPosition), before);
+        QVERIFY(!setup->Fen()->toolTip().isEmpty());
+        QCOMPARE(setup->Fen()->text(), QString("rnbqk/8 w"));
+
+        // Save: the game starts from the new position, without moves, and is written with it.
+        QTest::mouseClick(setup->Button("Save"), Qt::LeftButton);
+        game::TGame& g = w->Flow().Game().Game();
+        QVERIFY(g.FirstMoves == nullptr);
+        QCOMPARE(w->Flow().Game().CurrentPly(), 0);
+        QCOMPARE(g.StartPosition.Ply, 19);
+        const std::string text = game::GameWriter().WriteGame(g, false);
+        QVERIFY2(text.find("[SetUp \"1\"]") != std::string::npos, text.c_str());
+        QVERIFY2(text.find("[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RBBQ1BNR b kq - 0 10\"]") !=
+                     std::string::npos,
+                 text.c_str());
+        QVERIFY(w->Documents().Current().Modified);
+        QVERIFY(!setup->Button("Default")->isEnabled());
+    }
+
+    void positionSetupCancelRestoresThePosition() {
+        Sandbox box;
+        auto w = box.Start();
+        w->show();
+        w->Tools().SetVisible(app::ToolId::Board, true);
+        w->Tools().Frame(app::ToolId::Board)->resize(640, 520);
+        Trigger(*w, "PositionSetup1");
+        auto* setup = w->findChild<app::TfPositionSetup*>();
+        QVERIFY(setup != nullptr);
+        QApplication::processEvents();
+        const rules::Position start = w->Flow().Game().Game().CurrentPosition;
+        QTest::mouseClick(setup->Button("Clear"), Qt::LeftButton);
+        QVERIFY(!setup->Button("Clear")->isEnabled());
+        QVERIFY(setup->Button("StartPosition")->isEnabled());
+        // The right button on the board: the set-up piece turns black, Black to move.
+        app::TfBoard* board = w->Board();
+        QTest::mouseClick(board, Qt::RightButton, {}, board->Layout().CellRect(3, 3).center());
+        QCOMPARE(w->Flow().Game().Game().CurrentPosition.SideToMove, 1);
+        QTest::mouseClick(setup->Button("Cancel"), Qt::LeftButton);
+        QVERIFY(!w->Tools().IsVisible(app::ToolId::PositionSetup));
+        QCOMPARE(w->Flow().Game().Game().CurrentPosition.Key(), start.Key());
+        QCOMPARE(w->Flow().Game().Game().CurrentPosition.SideToMove, 0);
     }
 };
 
