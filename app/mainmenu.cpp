@@ -675,8 +675,7 @@ void TfMain::BuildBoardMenu() {
         if (ms) settings_.Board.SlideTime = static_cast<int32_t>(*ms);
     });
     m->addSeparator();
-    // The design window comes with the record's windows.
-    Later(m, "Design...", "Design1");
+    Item(m, "Design...", "Design1", "", [this] { ShowBoardDesign(); });
     Item(m, "Player 1 Visible...", "Player1Visible1", "", [this] { AskVisibility(0); });
     Item(m, "Player 2 Visible...", "Player2Visible1", "", [this] { AskVisibility(1); });
     needDocument_.push_back(

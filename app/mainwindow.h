@@ -42,6 +42,7 @@ class TfGameInfo;
 class TfComment;
 class TfGamesList;
 class TfPositionSetup;
+class TfBoardDesign;
 class TfEngineParameters;
 class TfLevels;
 
@@ -246,6 +247,8 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     void CancelSetup();
     // Set-up mode ends without restoring (the position was replaced).
     void LeaveSetup();
+    // ---- Board design ----
+    void ShowBoardDesign();
     // The analysis window's panels, and the row of reported line `index` of the line list.
     AnalysisPanels AnalysisPanelTexts();
     // Whether the scores of the current position belong to the second player (for "View Score
@@ -325,6 +328,7 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     QPointer<TfComment> comment_;
     QPointer<TfGamesList> gamesList_;
     QPointer<TfPositionSetup> positionSetup_;
+    QPointer<TfBoardDesign> boardDesign_;
     std::unique_ptr<game::PositionEditor> editor_;
     QMenu* gameMenu_ = nullptr;
     // The piece pictures of the kind shown, loaded again when the kind or the design changes.

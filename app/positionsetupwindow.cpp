@@ -64,7 +64,9 @@ TfPositionSetup::TfPositionSetup(Hooks hooks, QWidget* parent)
     auto* longDraw = new QHBoxLayout;
     longDraw->addWidget(longDraw_, 1);
     longDraw->addWidget(longDrawLimit_);
-    form->addRow("&Long Draw", longDraw);
+    auto* longDrawCaption = new QLabel("&Long Draw");
+    longDrawCaption->setBuddy(longDraw_);
+    form->addRow(longDrawCaption, longDraw);
     connect(longDraw_, &QSpinBox::valueChanged, this, [this](int plies) {
         if (!filling_)
             Edit([plies](game::PositionEditor& e) { e.SetLongDraw(static_cast<uint32_t>(plies)); });
@@ -217,6 +219,7 @@ void TfPositionSetup::Refresh() {
     longDrawLimit_->setText("/ " + QString::number(r.Geo.LongDrawLimit));
     if (!keepFen_) {
         fen_->setText(Q(e.Text()));
+        fen_->setCursorPosition(0);  // the board part first
         fen_->setToolTip({});
         fenProblem_->clear();
     }

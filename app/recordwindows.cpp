@@ -1,9 +1,12 @@
 // The main window's record windows: Game Moves, and the hooks that tie them to the game.
 
+#include <QColorDialog>
+#include <QComboBox>
 #include <QMenu>
 #include <QTableView>
 #include <algorithm>
 
+#include "app/boarddesign.h"
 #include "app/commentwindow.h"
 #include "app/gameinfowindow.h"
 #include "app/gameslistwindow.h"
@@ -336,6 +339,70 @@ void TfMain::CancelSetup() {
 
 void TfMain::LeaveSetup() {
     if (editor_) editor_->Leave();
+}
+
+// ---- Board design ----
+
+void TfMain::ShowBoardDesign() {
+    if (!boardDesign_) {
+        TfBoardDesign::Hooks hooks;
+        hooks.Current = [this] {
+            BoardDesign d;
+            d.Fills = settings_.Design;
+            d.Pieces = settings_.Pieces;
+            d.Visible = {settings_.Board.Visibled0, settings_.Board.Visibled1};
+            return d;
+        };
+        hooks.Apply = [this](const BoardDesign& d) {
+            settings_.Design = d.Fills;
+            settings_.Pieces = d.Pieces;
+            settings_.Board.Visibled0 = d.Visible[0];
+            settings_.Board.Visibled1 = d.Visible[1];
+            // Both boards at once, and the players' colours in the moves' header.
+            BoardsChanged();
+            for (int slot : {ReportSlots::Board, ReportSlots::AnalysisBoard, ReportSlots::GameMoves})
+                flow_->Slots().RequestRefresh(slot);
+        };
+        hooks.Save = [this] {
+            WriteSettings();
+            settingsWritten_ = false;  // later changes are written at the end too
+        };
+        hooks.Pieces = [this](rules::GameKind kind, const std::filesystem::path& file) {
+            PieceImages images;
+            images.Load(kind, file.empty() ? DefaultPieceFile(programDir_, kind) : file,
+                        settings_.Pieces.PieceColors, settings_.Pieces.PieceRounded, false);
+            std::vector<QImage> pictures;
+            for (int side = 0; side < 2; ++side) {
+                for (int t = 1; t <= rules::InfoOf(kind).LargestPiece; ++t) {
+                    if (rules::PieceLetter(kind, t) == "?") continue;
+                    const QImage& picture = images.Source(side == 0 ? t : -t);
+                    if (!picture.isNull()) pictures.push_back(picture);
+                }
+            }
+            return pictures;
+        };
+        hooks.AskColour = [this](const QColor& initial,
+                                 const QString& title) -> std::optional<QColor> {
+            const QColor chosen = QColorDialog::getColor(initial, boardDesign_, title);
+            if (!chosen.isValid()) return std::nullopt;
+            return chosen;
+        };
+        hooks.AskPieceFile = [this](const QString& title) -> std::optional<std::filesystem::path> {
+            const auto file = ask_->AskOpenFile(
+                title, "Pictures (*.png *.bmp *.jpg *.jpeg *.gif)|*.png;*.bmp;*.jpg;*.jpeg;*.gif");
+            if (!file) return std::nullopt;
+            return std::filesystem::path(file->toStdString());
+        };
+        boardDesign_ = new TfBoardDesign(std::move(hooks), this);
+    }
+    boardDesign_->Start();
+    if (flow_->HasGame()) {
+        const int kind = static_cast<int>(flow_->Rules().Kind());
+        boardDesign_->Kind()->setCurrentIndex(boardDesign_->Kind()->findData(kind));
+    }
+    boardDesign_->show();
+    boardDesign_->raise();
+    boardDesign_->activateWindow();
 }
 
 }  // namespace tvx::app

@@ -6,6 +6,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -15,6 +16,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include "app/boarddesign.h"
 #include "app/boardwindow.h"
 #include "app/commentwindow.h"
 #include "app/positionsetupwindow.h"
@@ -358,6 +360,53 @@ class RecordWindowsTest : public QObject {
         QVERIFY(!w->Tools().IsVisible(app::ToolId::PositionSetup));
         QCOMPARE(w->Flow().Game().Game().CurrentPosition.Key(), start.Key());
         QCOMPARE(w->Flow().Game().Game().CurrentPosition.SideToMove, 0);
+    }
+
+    void boardDesignShowsAtOnceAndIsKept() {
+        Sandbox box;
+        auto w = box.Start();
+        w->show();
+        w->Tools().SetVisible(app::ToolId::Board, true);
+        w->Tools().Frame(app::ToolId::Board)->resize(640, 520);
+        Trigger(*w, "Design1");
+        auto* design = w->findChild<app::TfBoardDesign*>();
+        QVERIFY(design != nullptr);
+        QVERIFY(design->isVisible());
+        QVERIFY(!design->Preview()->pixmap().isNull());  // the pictures of the chess pieces
+        app::TfBoard* board = w->Board();
+        // d4 is a dark square, empty at the start.
+        auto darkSquare = [&] {
+            QApplication::processEvents();
+            const QRect cell = board->Layout().CellRect(3, 3);
+            return board->grab().toImage().pixelColor(cell.topLeft() + QPoint(4, 4));
+        };
+        const QColor before = darkSquare();
+        design->Fills()->setCurrentRow(1);
+        design->Style()->setCurrentIndex(0);  // plain
+        design->Effect()->setValue(16);
+        design->SetColour(1, 0, QColor(200, 20, 30));
+        QCOMPARE(darkSquare(), QColor(200, 20, 30));
+        // Cancel brings the old design back.
+        QTest::mouseClick(design->CancelButton(), Qt::LeftButton);
+        QCOMPARE(darkSquare(), before);
+
+        // OK keeps a change and writes it to the settings file.
+        Trigger(*w, "Design1");
+        design->Fills()->setCurrentRow(1);
+        design->Style()->setCurrentIndex(0);
+        design->Effect()->setValue(16);
+        design->SetColour(1, 0, QColor(10, 120, 40));
+        design->Scale()->setValue(60);
+        QTest::mouseClick(design->OkButton(), Qt::LeftButton);
+        QCOMPARE(darkSquare(), QColor(10, 120, 40));
+        const QString settings = box.SettingsText();
+        const qsizetype section = settings.indexOf("[DarkSquare]");
+        QVERIFY(section >= 0);
+        // Colour numbers are written as integers with thousands separators.
+        const QString colour = QLocale(QLocale::English).toString(10 | 120 << 8 | 40 << 16);
+        QVERIFY2(settings.indexOf("Color0=" + colour, section) > section,
+                 qPrintable(settings.mid(section, 120)));
+        QVERIFY(settings.contains("PieceScale=60"));
     }
 };
 
