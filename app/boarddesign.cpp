@@ -178,7 +178,9 @@ TfBoardDesign::TfBoardDesign(Hooks hooks, QWidget* parent)
     auto* pieceBox = new QGroupBox("Pieces");
     auto* pieceForm = new QFormLayout(pieceBox);
     pieceForm->addRow("Game &kind", kind_);
-    pieceForm->addRow("Piece &file", fileRow);
+    auto* fileCaption = new QLabel("Piece &file");
+    fileCaption->setBuddy(pieceFile_);
+    pieceForm->addRow(fileCaption, fileRow);
     pieceForm->addRow("", preview_);
     pieceForm->addRow("Colours", colours);
     pieceForm->addRow("&Scale", scale_);
