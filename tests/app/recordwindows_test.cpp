@@ -362,6 +362,34 @@ class RecordWindowsTest : public QObject {
         QCOMPARE(w->Flow().Game().Game().CurrentPosition.SideToMove, 0);
     }
 
+    void positionSetupFillsTheHandsOfADropGame() {
+        Sandbox box;
+        auto w = box.Start();
+        w->show();
+        w->Documents().New(rules::GameKind::Shogi, rules::Preset(rules::GameKind::Shogi, 0),
+                           app::LocalNow(), nullptr);
+        w->Tools().SetVisible(app::ToolId::Board, true);
+        w->Tools().Frame(app::ToolId::Board)->resize(640, 520);
+        Trigger(*w, "PositionSetup1");
+        QApplication::processEvents();
+        app::TfBoard* board = w->Board();
+        const rules::Position& p = w->Flow().Game().Game().CurrentPosition;
+        // The first player's hand, piece type 2: two clicks add two, the right button takes one.
+        const QPoint slot = board->Layout().HandRect(0, 2).center();
+        QTest::mouseClick(board, Qt::LeftButton, {}, slot);
+        QTest::mouseClick(board, Qt::LeftButton, {}, slot);
+        QTest::mouseClick(board, Qt::RightButton, {}, slot);
+        QCOMPARE(p.CapturedOf(-2), 1);
+        // The rules see the piece in hand: a drop is among the moves.
+        rules::Rules& r = w->Flow().Rules();
+        r.GenerateMoves();
+        r.LegalMoves(false);
+        bool drop = false;
+        for (int i = 0; i < r.MoveCount() && !drop; ++i)
+            drop = r.PieceMoveAt(i).Special == rules::SpecialDrop;
+        QVERIFY(drop);
+    }
+
     void boardDesignShowsAtOnceAndIsKept() {
         Sandbox box;
         auto w = box.Start();
