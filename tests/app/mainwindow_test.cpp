@@ -49,6 +49,19 @@ void After(QObject* window, int ms, std::function<void()> step) {
     QTimer::singleShot(ms, window, std::move(step));
 }
 
+// Presses Esc during a search once `ready` holds (checked every 20 ms), so that a slow machine
+// still gets the search as far as the test needs.
+void EscapeWhen(app::TfMain& w, std::function<bool()> ready) {
+    auto* poll = new QTimer(&w);
+    QObject::connect(poll, &QTimer::timeout, &w, [&w, poll, ready = std::move(ready)] {
+        if (!ready()) return;
+        poll->stop();
+        poll->deleteLater();
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    poll->start(20);
+}
+
 int CountItems(QMenu* menu) {
     int n = 0;
     for (QAction* a : menu->actions()) {
@@ -849,7 +862,10 @@ class MainWindowTest : public QObject {
         QVERIFY(list != nullptr);
         QTableWidget* grid = list->Grid();
         auto analyse = [&] {
-            After(w.get(), 200, [&] { QTest::keyClick(w.get(), Qt::Key_Escape); });
+            // Every root move scored: the second iteration of this search has begun.
+            EscapeWhen(*w, [&] {
+                return w->Flow().EngineRunning() && w->Flow().Engine().IterationDepth >= 2;
+            });
             Trigger(*w, "AnalyseNoMove1");
             QTRY_VERIFY(!w->Flow().EngineRunning());
             w->Flow().Slots().RefreshAll();
