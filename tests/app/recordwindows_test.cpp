@@ -43,6 +43,15 @@ app::TfGameMoves* ShowGameMoves(app::TfMain& w) {
     return moves;
 }
 
+// A shown main window with its board at a size where every cell is easy to hit.
+std::unique_ptr<app::TfMain> StartWithBoard(Sandbox& box, std::vector<std::string> files = {}) {
+    auto w = box.Start(std::move(files));
+    w->show();
+    w->Tools().SetVisible(app::ToolId::Board, true);
+    w->Tools().Frame(app::ToolId::Board)->resize(640, 520);
+    return w;
+}
+
 }  // namespace
 
 class RecordWindowsTest : public QObject {
@@ -284,10 +293,7 @@ class RecordWindowsTest : public QObject {
     void positionSetupEditsTheBoardAndSavesANewStart() {
         Sandbox box;
         box.Write("setup.pgn", "[Event \"e\"]\n\n1. e4 e5 *\n");
-        auto w = box.Start({"setup.pgn"});
-        w->show();
-        w->Tools().SetVisible(app::ToolId::Board, true);
-        w->Tools().Frame(app::ToolId::Board)->resize(640, 520);
+        auto w = StartWithBoard(box, {"setup.pgn"});
         Trigger(*w, "PositionSetup1");
         auto* setup = w->findChild<app::TfPositionSetup*>();
         QVERIFY(setup != nullptr);
@@ -340,10 +346,7 @@ class RecordWindowsTest : public QObject {
 
     void positionSetupCancelRestoresThePosition() {
         Sandbox box;
-        auto w = box.Start();
-        w->show();
-        w->Tools().SetVisible(app::ToolId::Board, true);
-        w->Tools().Frame(app::ToolId::Board)->resize(640, 520);
+        auto w = StartWithBoard(box);
         Trigger(*w, "PositionSetup1");
         auto* setup = w->findChild<app::TfPositionSetup*>();
         QVERIFY(setup != nullptr);
@@ -364,12 +367,9 @@ class RecordWindowsTest : public QObject {
 
     void positionSetupFillsTheHandsOfADropGame() {
         Sandbox box;
-        auto w = box.Start();
-        w->show();
+        auto w = StartWithBoard(box);
         w->Documents().New(rules::GameKind::Shogi, rules::Preset(rules::GameKind::Shogi, 0),
                            app::LocalNow(), nullptr);
-        w->Tools().SetVisible(app::ToolId::Board, true);
-        w->Tools().Frame(app::ToolId::Board)->resize(640, 520);
         Trigger(*w, "PositionSetup1");
         QApplication::processEvents();
         app::TfBoard* board = w->Board();
@@ -392,10 +392,7 @@ class RecordWindowsTest : public QObject {
 
     void boardDesignShowsAtOnceAndIsKept() {
         Sandbox box;
-        auto w = box.Start();
-        w->show();
-        w->Tools().SetVisible(app::ToolId::Board, true);
-        w->Tools().Frame(app::ToolId::Board)->resize(640, 520);
+        auto w = StartWithBoard(box);
         Trigger(*w, "Design1");
         auto* design = w->findChild<app::TfBoardDesign*>();
         QVERIFY(design != nullptr);
