@@ -125,9 +125,9 @@ class TfAnalysis::LineDelegate : public QStyledItemDelegate {
             const int width = metrics.horizontalAdvance(text.mid(start, length));
             const QRect frame(left - 2, area.top() + 1, width + 4, area.height() - 2);
             painter->setRenderHint(QPainter::Antialiasing);
-            painter->setPen(QPen(opt.palette.color(selected ? QPalette::HighlightedText
-                                                            : QPalette::Highlight),
-                                 1.2));
+            painter->setPen(
+                QPen(opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Highlight),
+                     1.2));
             painter->setBrush(Qt::NoBrush);
             painter->drawRoundedRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
         }

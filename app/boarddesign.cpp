@@ -79,10 +79,12 @@ TfBoardDesign::TfBoardDesign(Hooks hooks, QWidget* parent)
         Changed();
     });
     auto* fillForm = new QFormLayout;
-    fillForm->addRow("Colour &1", ColourButton("", [this] { return ColourOf(SelectedFill().Color0); },
-                                               0, 0));
-    fillForm->addRow("Colour &2", ColourButton("", [this] { return ColourOf(SelectedFill().Color1); },
-                                               0, 1));
+    fillForm->addRow("Colour &1",
+                     ColourButton(
+                         "", [this] { return ColourOf(SelectedFill().Color0); }, 0, 0));
+    fillForm->addRow("Colour &2",
+                     ColourButton(
+                         "", [this] { return ColourOf(SelectedFill().Color1); }, 0, 1));
     fillForm->addRow("St&yle", style_);
     fillForm->addRow("O&pacity", effect_);
     fillForm->addRow("&Border", border_);
@@ -221,8 +223,8 @@ TfBoardDesign::TfBoardDesign(Hooks hooks, QWidget* parent)
     fills_->setCurrentRow(1);
 }
 
-QPushButton* TfBoardDesign::ColourButton(const QString& text, std::function<QColor()> get,
-                                         int fill, int which) {
+QPushButton* TfBoardDesign::ColourButton(const QString& text, std::function<QColor()> get, int fill,
+                                         int which) {
     auto* button = new QPushButton(text);
     button->setObjectName(fill < 0 ? QString("PieceColour%1").arg(which)
                                    : QString("FillColour%1").arg(which));
@@ -245,9 +247,8 @@ void TfBoardDesign::SetColour(int fill, int which, const QColor& colour) {
         design_.Pieces.PieceColors[static_cast<size_t>(std::clamp(which, 0, 3))] = NumberOf(colour);
         ShowPieces();
     } else {
-        game::FillStyle& style =
-            design_.Fills.Fills[static_cast<size_t>(
-                std::clamp(fill, 0, game::BoardDesignSettings::FillCount - 1))];
+        game::FillStyle& style = design_.Fills.Fills[static_cast<size_t>(
+            std::clamp(fill, 0, game::BoardDesignSettings::FillCount - 1))];
         (which == 0 ? style.Color0 : style.Color1) = NumberOf(colour);
     }
     Show();

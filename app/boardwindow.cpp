@@ -283,8 +283,8 @@ void TfBoard::Select(int square) {
 
 void TfBoard::mousePressEvent(QMouseEvent* event) {
     if (analysis_) return;
-    if (context_.SetupClick && (event->button() == Qt::LeftButton ||
-                                event->button() == Qt::RightButton)) {
+    if (context_.SetupClick &&
+        (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)) {
         const BoardLayout::Hit hit = layout_.HitTest(event->position().toPoint());
         const int square = hit.Kind == BoardLayout::Hit::What::Cell ? SquareOf(hit) : 0;
         if (context_.SetupClick(hit, square, event->button() == Qt::RightButton)) return;
@@ -328,8 +328,8 @@ bool TfBoard::HandleKey(QKeyEvent* event) {
         return true;
     }
     if (ctrl || alt) return false;
-    if ((mods & Qt::ShiftModifier) && key >= Qt::Key_A && key <= Qt::Key_Z && context_.SetupLetter &&
-        context_.SetupLetter(static_cast<char>('A' + (key - Qt::Key_A))))
+    if ((mods & Qt::ShiftModifier) && key >= Qt::Key_A && key <= Qt::Key_Z &&
+        context_.SetupLetter && context_.SetupLetter(static_cast<char>('A' + (key - Qt::Key_A))))
         return true;
     const rules::Geometry& geo = flow.Rules().Geo;
     BoardLayout::Hit cursor = cursor_.value_or(BoardLayout::Hit{});

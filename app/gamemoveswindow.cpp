@@ -18,7 +18,7 @@ QFont PixelFont(const QFont& base, int pixels) {
     return font;
 }
 
-constexpr int BarLimit = 64;      // a profile bar's longest half
+constexpr int BarLimit = 64;       // a profile bar's longest half
 constexpr int ProfileWidth = 129;  // the profile's width beside the move columns
 constexpr int Padding = 3;         // between a cell's edge and its text
 
@@ -75,7 +75,7 @@ void TfGameMoves::Picture::paintEvent(QPaintEvent* event) {
         p.setPen(QPen(d.Outline[static_cast<size_t>(side)], 2));
         p.drawRect(cell.adjusted(1, 1, -1, -1));
         const QString name = p.fontMetrics().elidedText(d.Names[static_cast<size_t>(side)],
-                                                         Qt::ElideRight, cell.width() - 6);
+                                                        Qt::ElideRight, cell.width() - 6);
         p.drawText(cell, Qt::AlignCenter, name);
     }
 

@@ -14,16 +14,16 @@ namespace tvx::app {
 
 // One move of the displayed line as the Game Moves window draws it.
 struct GameMovesCell {
-    QString Move;         // in the chosen notation
-    QString Marks;        // the short mark texts, each followed by a blank
+    QString Move;               // in the chosen notation
+    QString Marks;              // the short mark texts, each followed by a blank
     bool Alternatives = false;  // the move's list holds other moves too
-    QString Time;         // the time spent, empty when unknown
-    int Score = 0;        // the stored score from the mover's side; 0 when none
+    QString Time;               // the time spent, empty when unknown
+    int Score = 0;              // the stored score from the mover's side; 0 when none
 };
 
 // Everything the Game Moves window shows.
 struct GameMovesData {
-    std::array<QString, 2> Names;  // the "White" and "Black" tags
+    std::array<QString, 2> Names;         // the "White" and "Black" tags
     std::array<QColor, 2> Fill, Outline;  // the players' piece colours
     int StartPly = 0;  // the start position's ply: odd when the second player moves first
     std::vector<GameMovesCell> Moves;
@@ -61,8 +61,8 @@ class TfGameMoves : public QScrollArea {
 
     const GameMovesData& Data() const { return data_; }
     // The picture's geometry (canvas coordinates).
-    QRect CellRect(int move) const;      // the cell of move i (0-based)
-    QRect NumberRect(int row) const;     // the number cell of a row
+    QRect CellRect(int move) const;   // the cell of move i (0-based)
+    QRect NumberRect(int row) const;  // the number cell of a row
     int RowCount() const;
     // The profile bar of move i: its rectangle, empty when the move draws none.
     QRect BarRect(int move) const;

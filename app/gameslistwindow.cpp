@@ -14,8 +14,7 @@ namespace tvx::app {
 
 // ---- The model ----
 
-GamesListModel::GamesListModel(std::function<const game::GameCollection*()> games,
-                               QObject* parent)
+GamesListModel::GamesListModel(std::function<const game::GameCollection*()> games, QObject* parent)
     : QAbstractTableModel(parent), games_(std::move(games)) {}
 
 void GamesListModel::Reload() {
@@ -143,9 +142,8 @@ void TfGamesList::Refresh() {
                             model_.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) +
                         24;  // room for the sort mark
             for (int r = 0; r < rows; ++r)
-                width = std::max(width, metrics.horizontalAdvance(
-                                            model_.index(r, c).data().toString()) +
-                                            12);
+                width = std::max(
+                    width, metrics.horizontalAdvance(model_.index(r, c).data().toString()) + 12);
             header->resizeSection(c, std::min(width, 320));
         }
     }

@@ -19,6 +19,7 @@
 
 #include "app/commandline.h"
 #include "app/mainwindow.h"
+#include "app/soundsdialog.h"
 
 #include "app/analysiswindow.h"
 #include "app/engineparams.h"
@@ -683,7 +684,7 @@ void TfMain::BuildBoardMenu() {
     needDocument_.push_back(Item(m, "Save Graphics Content As...", "SaveGraphicsContentAs1", "",
                                  [this] { SaveGraphics(); }));
     m->addSeparator();
-    Later(m, "Sounds...", "Sounds1");
+    Item(m, "Sounds...", "Sounds1", "", [this] { ShowSounds(); });
 }
 
 void TfMain::BuildViewMenu() {
@@ -1344,6 +1345,47 @@ void TfMain::SetEngineOptions(std::vector<std::pair<std::string, std::string>> c
     });
 }
 
+void TfMain::KeepPlace(QDialog* dialog, std::string_view section) {
+    // The dialog comes back where it was last closed.
+    game::WindowPlacement placement;
+    placement.Left = placement.Top = std::numeric_limits<int32_t>::min();
+    placement.Read(*ini_, section);
+    if (placement.Left != std::numeric_limits<int32_t>::min() &&
+        placement.Top != std::numeric_limits<int32_t>::min()) {
+        dialog->move(placement.Left, placement.Top);
+    }
+    connect(dialog, &QDialog::finished, this, [this, dialog, section = std::string(section)] {
+        game::WindowPlacement shown;
+        shown.Left = dialog->x();
+        shown.Top = dialog->y();
+        shown.Width = dialog->width();
+        shown.Height = dialog->height();
+        shown.Write(*ini_, section);
+    });
+}
+
+void TfMain::ShowSounds() {
+    if (!soundsDialog_) {
+        TfSounds::Hooks hooks;
+        hooks.AskFile = [this]() -> std::optional<std::filesystem::path> {
+            const auto file =
+                ask_->AskOpenFile("Sound File", "Sound Wave (*.wav)|*.wav|Any file (*.*)|*.*");
+            if (!file) return std::nullopt;
+            return std::filesystem::path(file->toStdString());
+        };
+        hooks.Report = [this](const std::string& problem) {
+            Remember(Q(problem));
+            ask_->Message(Dialogs::Kind::Warning, Q(problem));
+        };
+        soundsDialog_ = new TfSounds(settings_.Sounds, sounds_, std::move(hooks), this);
+        KeepPlace(soundsDialog_, "fSounds");
+    }
+    soundsDialog_->Start();
+    soundsDialog_->show();
+    soundsDialog_->raise();
+    soundsDialog_->activateWindow();
+}
+
 void TfMain::ShowEngineParameters() {
     if (parameters_ == nullptr) {
         TfEngineParameters::Hooks hooks;
@@ -1360,23 +1402,7 @@ void TfMain::ShowEngineParameters() {
         };
         parameters_ = new TfEngineParameters(flow_->Session().Options, std::move(hooks), this);
         parameters_->setObjectName("EngineParameters");
-        // The dialog comes back where it was last closed.
-        static constexpr std::string_view Section = "fEngineParameters";
-        game::WindowPlacement placement;
-        placement.Left = placement.Top = std::numeric_limits<int32_t>::min();
-        placement.Read(*ini_, Section);
-        if (placement.Left != std::numeric_limits<int32_t>::min() &&
-            placement.Top != std::numeric_limits<int32_t>::min()) {
-            parameters_->move(placement.Left, placement.Top);
-        }
-        connect(parameters_, &QDialog::finished, this, [this] {
-            game::WindowPlacement shown;
-            shown.Left = parameters_->x();
-            shown.Top = parameters_->y();
-            shown.Width = parameters_->width();
-            shown.Height = parameters_->height();
-            shown.Write(*ini_, Section);
-        });
+        KeepPlace(parameters_, "fEngineParameters");
     }
     parameters_->ShowValues();
     parameters_->show();

@@ -4,10 +4,10 @@
 #include "app/clockwindow.h"
 #include "app/commentwindow.h"
 #include "app/gameinfowindow.h"
-#include "app/gameslistwindow.h"
-#include "app/positionsetupwindow.h"
 #include "app/gamemoveswindow.h"
+#include "app/gameslistwindow.h"
 #include "app/movelistwindow.h"
+#include "app/positionsetupwindow.h"
 
 #include <sys/resource.h>
 #include <QAction>
@@ -96,6 +96,12 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
 
     // Settings first: the menus take their check marks from them.
     ReadSettings();
+    // The game sounds: the settings' events through the sound card (or the output given).
+    sounds_.Setup(&settings_.Sounds, options_.Audio ? options_.Audio : SystemAudio(),
+                  [this](const std::string& problem) {
+                      Remember(Q(problem));
+                      ask_->Message(Dialogs::Kind::Warning, Q(problem));
+                  });
     BuildMenus();
     BuildToolPanel();
     statusBar()->setObjectName("StatusBar");
@@ -201,7 +207,8 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
     tools_->Register(ToolId::PositionSetup, [this] { return MakePositionSetup(); });
     tools_->Register(ToolId::Games, [this] {
         QWidget* list = MakeGamesList();
-        QMetaObject::invokeMethod(this, [this] { RefreshRecordWindows(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { RefreshRecordWindows(); }, Qt::QueuedConnection);
         return list;
     });
     flow_->Slots().SetHandler(15, [this] {

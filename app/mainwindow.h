@@ -24,6 +24,7 @@
 #include "support/inifile.h"
 
 class QAction;
+class QDialog;
 class QActionGroup;
 class QMenu;
 class QToolBar;
@@ -43,6 +44,7 @@ class TfComment;
 class TfGamesList;
 class TfPositionSetup;
 class TfBoardDesign;
+class TfSounds;
 class TfEngineParameters;
 class TfLevels;
 
@@ -54,6 +56,7 @@ struct StartOptions {
     std::vector<std::string> Arguments;  // the command line after the program name
     std::filesystem::path WorkingDir;    // where relative file names on the command line start
     std::unique_ptr<Dialogs> Ask;        // none: the dialogs shown to a person
+    std::shared_ptr<AudioOutput> Audio;  // none: the sound card
 };
 
 // The main window: the main menu, the tool panel mirroring it and the status bar, with the
@@ -249,6 +252,9 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     void LeaveSetup();
     // ---- Board design ----
     void ShowBoardDesign();
+    void ShowSounds();
+    // A dialog comes back where it was last closed (its section of the settings).
+    void KeepPlace(QDialog* dialog, std::string_view section);
     // The analysis window's panels, and the row of reported line `index` of the line list.
     AnalysisPanels AnalysisPanelTexts();
     // Whether the scores of the current position belong to the second player (for "View Score
@@ -329,6 +335,7 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     QPointer<TfGamesList> gamesList_;
     QPointer<TfPositionSetup> positionSetup_;
     QPointer<TfBoardDesign> boardDesign_;
+    QPointer<TfSounds> soundsDialog_;
     std::unique_ptr<game::PositionEditor> editor_;
     QMenu* gameMenu_ = nullptr;
     // The piece pictures of the kind shown, loaded again when the kind or the design changes.

@@ -94,9 +94,8 @@ TfPositionSetup::TfPositionSetup(Hooks hooks, QWidget* parent)
     figure_ = new QComboBox;
     figure_->setObjectName("Figure");
     form->addRow("F&igure", figure_);
-    connect(figure_, &QComboBox::activated, this, [this](int index) {
-        hooks_.Editor().SetupPiece = figure_->itemData(index).toInt();
-    });
+    connect(figure_, &QComboBox::activated, this,
+            [this](int index) { hooks_.Editor().SetupPiece = figure_->itemData(index).toInt(); });
 
     // The buttons: icons, with their names as hints.
     buttons_ = new QWidget;
@@ -122,19 +121,19 @@ TfPositionSetup::TfPositionSetup(Hooks hooks, QWidget* parent)
     row1->addStretch(1);
     auto shift = [this](int dx, int dy) {
         return [this, dx, dy] {
-            const auto [bx, by] = hooks_.BoardDirection ? hooks_.BoardDirection(dx, dy)
-                                                        : std::pair<int, int>{dx, dy};
+            const auto [bx, by] =
+                hooks_.BoardDirection ? hooks_.BoardDirection(dx, dy) : std::pair<int, int>{dx, dy};
             Edit([bx, by](game::PositionEditor& e) { e.Shift(bx, by); });
         };
     };
-    row2->addWidget(AddButton("Up", "Shift up", s->standardIcon(QStyle::SP_ArrowUp), {},
-                              shift(0, -1)));
-    row2->addWidget(AddButton("Down", "Shift down", s->standardIcon(QStyle::SP_ArrowDown), {},
-                              shift(0, 1)));
-    row2->addWidget(AddButton("Left", "Shift left", s->standardIcon(QStyle::SP_ArrowLeft), {},
-                              shift(-1, 0)));
-    row2->addWidget(AddButton("Right", "Shift right", s->standardIcon(QStyle::SP_ArrowRight), {},
-                              shift(1, 0)));
+    row2->addWidget(
+        AddButton("Up", "Shift up", s->standardIcon(QStyle::SP_ArrowUp), {}, shift(0, -1)));
+    row2->addWidget(
+        AddButton("Down", "Shift down", s->standardIcon(QStyle::SP_ArrowDown), {}, shift(0, 1)));
+    row2->addWidget(
+        AddButton("Left", "Shift left", s->standardIcon(QStyle::SP_ArrowLeft), {}, shift(-1, 0)));
+    row2->addWidget(
+        AddButton("Right", "Shift right", s->standardIcon(QStyle::SP_ArrowRight), {}, shift(1, 0)));
     row2->addWidget(AddButton("MirrorVertical", "Mirror to vertical line", {}, "\u21C6",
                               edit(&game::PositionEditor::MirrorColumns)));
     row2->addWidget(AddButton("MirrorHorizontal", "Mirror to horizontal line", {}, "\u21C5",
@@ -154,9 +153,8 @@ TfPositionSetup::TfPositionSetup(Hooks hooks, QWidget* parent)
     Refresh();
 }
 
-QToolButton* TfPositionSetup::AddButton(const QString& name, const QString& hint,
-                                        const QIcon& icon, const QString& glyph,
-                                        std::function<void()> run) {
+QToolButton* TfPositionSetup::AddButton(const QString& name, const QString& hint, const QIcon& icon,
+                                        const QString& glyph, std::function<void()> run) {
     auto* button = new QToolButton;
     button->setObjectName(name);
     button->setToolTip(hint);
@@ -206,8 +204,8 @@ void TfPositionSetup::Refresh() {
         enPassant_->addItem(Q(rules::SquareName(r, square, 1).Full()), square);
     const int ep = enPassant_->findData(static_cast<int>(p.EpSquare));
     enPassant_->setCurrentIndex(std::max(0, ep));
-    for (QWidget* w : std::initializer_list<QWidget*>{enPassant_, enPassantCaption_,
-                                                      castlingCaption_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{enPassant_, enPassantCaption_, castlingCaption_})
         w->setVisible(chess);
     for (int i = 0; i < 4; ++i) {
         QCheckBox* box = castling_[static_cast<size_t>(i)];

@@ -9,8 +9,8 @@
 #include "app/boarddesign.h"
 #include "app/commentwindow.h"
 #include "app/gameinfowindow.h"
-#include "app/gameslistwindow.h"
 #include "app/gamemoveswindow.h"
+#include "app/gameslistwindow.h"
 #include "app/mainwindow.h"
 #include "app/positionsetupwindow.h"
 #include "app/qtext.h"
@@ -113,7 +113,6 @@ QWidget* TfMain::MakeGameMoves() {
     gameMoves_ = new TfGameMoves(std::move(hooks));
     return gameMoves_;
 }
-
 
 // ---- Game Info ----
 
@@ -284,7 +283,8 @@ bool TfMain::SetupBoardClick(const BoardLayout::Hit& hit, int square, bool right
         // kept under the opponent's code of the piece.
         if (!flow_->Rules().Opt().ReuseCaptured) return true;
         const int code = hit.Side == 0 ? -hit.Type : hit.Type;
-        EditPosition([code, right](game::PositionEditor& e) { e.ChangeHand(code, right ? -1 : 1); });
+        EditPosition(
+            [code, right](game::PositionEditor& e) { e.ChangeHand(code, right ? -1 : 1); });
     } else if (right) {
         EditPosition([](game::PositionEditor& e) { e.RightClick(); });
     }
@@ -332,8 +332,7 @@ void TfMain::SaveSetup() {
 }
 
 void TfMain::CancelSetup() {
-    if (editor_ && editor_->Active())
-        EditPosition([](game::PositionEditor& e) { e.Default(); });
+    if (editor_ && editor_->Active()) EditPosition([](game::PositionEditor& e) { e.Default(); });
     tools_->SetVisible(ToolId::PositionSetup, false);
 }
 
@@ -360,7 +359,8 @@ void TfMain::ShowBoardDesign() {
             settings_.Board.Visibled1 = d.Visible[1];
             // Both boards at once, and the players' colours in the moves' header.
             BoardsChanged();
-            for (int slot : {ReportSlots::Board, ReportSlots::AnalysisBoard, ReportSlots::GameMoves})
+            for (int slot :
+                 {ReportSlots::Board, ReportSlots::AnalysisBoard, ReportSlots::GameMoves})
                 flow_->Slots().RequestRefresh(slot);
         };
         hooks.Save = [this] {

@@ -110,9 +110,18 @@ inline QString PositionText(TfMain& w) {
 }
 
 // A program folder with its settings file, shared by the starts of one test.
+// An audio output that only counts what it was asked to play.
+struct RecordingAudio final : AudioOutput {
+    int Plays = 0;
+    int Beeps = 0;
+    void Play(const std::vector<uint8_t>&) override { ++Plays; }
+    void Beep() override { ++Beeps; }
+};
+
 struct Sandbox {
     QTemporaryDir Dir;
     std::shared_ptr<ScriptedDialogs::Log> Log = std::make_shared<ScriptedDialogs::Log>();
+    std::shared_ptr<RecordingAudio> Audio = std::make_shared<RecordingAudio>();
 
     std::filesystem::path Path(const QString& name) const {
         return std::filesystem::path(Dir.filePath(name).toStdString());
@@ -137,6 +146,7 @@ struct Sandbox {
         options.Arguments = std::move(arguments);
         options.WorkingDir = Path("");
         options.Ask = std::make_unique<ScriptedDialogs>(Log);
+        options.Audio = Audio;
         return std::make_unique<TfMain>(std::move(options));
     }
 };

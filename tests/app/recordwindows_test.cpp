@@ -19,14 +19,14 @@
 #include "app/boarddesign.h"
 #include "app/boardwindow.h"
 #include "app/commentwindow.h"
+#include "app/gameinfowindow.h"
+#include "app/gamemoveswindow.h"
+#include "app/gameslistwindow.h"
+#include "app/mainwindow.h"
 #include "app/positionsetupwindow.h"
+#include "game/tables.h"
 #include "game/writer.h"
 #include "rules/positiontext.h"
-#include "app/gameinfowindow.h"
-#include "app/gameslistwindow.h"
-#include "app/gamemoveswindow.h"
-#include "game/tables.h"
-#include "app/mainwindow.h"
 #include "tests/app/apptest.h"
 
 using namespace tvx;
@@ -234,8 +234,8 @@ class RecordWindowsTest : public QObject {
         Sandbox box;
         QByteArray file;
         for (int round : {10, 2, 1, 33}) {
-            file += "[Event \"e\"]\n[Round \"" + QByteArray::number(round) +
-                    "\"]\n[White \"W" + QByteArray::number(round) + "\"]\n\n1. e4 *\n\n";
+            file += "[Event \"e\"]\n[Round \"" + QByteArray::number(round) + "\"]\n[White \"W" +
+                    QByteArray::number(round) + "\"]\n\n1. e4 *\n\n";
         }
         box.Write("four.pgn", file);
         auto w = box.Start({"four.pgn"});
@@ -322,7 +322,8 @@ class RecordWindowsTest : public QObject {
         QCOMPARE(w->Flow().Game().Game().CurrentPosition.Ply, 19);
 
         // A bad position text changes nothing and says why.
-        const std::string before = rules::PositionToText(r, w->Flow().Game().Game().CurrentPosition);
+        const std::string before =
+            rules::PositionToText(r, w->Flow().Game().Game().CurrentPosition);
         setup->Fen()->selectAll();
         QTest::keyClicks(setup->Fen(), "rnbqk/8 w");
         QCOMPARE(rules::PositionToText(r, w->Flow().Game().Game().CurrentPosition), before);
