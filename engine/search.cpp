@@ -654,8 +654,10 @@ bool Engine::StopBeforeIteration() {
                                            (PreviousIterationMs + 100);
                     finish = ElapsedMs + std::max(LastIterationMs, grown);
                 }
+                // Twice the budget, saturating: a budget beyond half the range means no stop.
                 const int64_t soft = LevelBudget.SoftBudget;
-                if (soft != Unlimited && static_cast<int64_t>(ElapsedMs + finish) > 2 * soft) {
+                if (soft <= Unlimited / 2 &&
+                    ElapsedMs + finish > static_cast<uint64_t>(2 * std::max<int64_t>(0, soft))) {
                     return StopLevel;
                 }
             }
