@@ -35,8 +35,6 @@ namespace tvx::cli {
 namespace {
 // A line that never ends is cut here rather than growing without bound.
 constexpr size_t MaxLineBytes = 1 << 20;
-// The part of the remaining clock time a search with wtime/btime leaves unused.
-constexpr int64_t UciMarginMs = 50;
 }  // namespace
 
 bool FdLineInput::TakeLine(std::string& line) {
@@ -478,11 +476,9 @@ class UciEngine final : public engine::EngineHost {
             mode = 1;
         } else if (go.Time[side]) {
             // The clock's time as a time control whose period ends after the moves to go (or
-            // lasts the rest of the game), less a margin for what the search cannot see: the
-            // end of the search after its limit, writing the move, the pipe and the scheduler.
-            // A quarter of the time when little is left.
+            // lasts the rest of the game). The allocation keeps its margin from the end of the
+            // clock for what the search cannot see (writing the move, the pipe, the scheduler).
             const int64_t remaining = std::max<int64_t>(0, *go.Time[side]);
-            const int64_t usable = remaining - std::min<int64_t>(UciMarginMs, remaining / 4);
             level.Type = engine::LevelType::TimeControl;
             level.ByNodes = 0;
             level.IncTime = static_cast<uint32_t>(
@@ -490,7 +486,8 @@ class UciEngine final : public engine::EngineHost {
             level.FreeTime = 0;
             level.ControlTime = {};
             level.ControlMoveCount = {};
-            level.ControlTime[0] = static_cast<uint32_t>(clampTo(usable, 0, int64_t{UINT32_MAX}));
+            level.ControlTime[0] =
+                static_cast<uint32_t>(clampTo(remaining, 0, int64_t{UINT32_MAX}));
             if (go.MovesToGo && *go.MovesToGo > 0) {
                 level.ControlCount = 2;
                 level.ControlMoveCount[0] =

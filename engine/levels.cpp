@@ -558,7 +558,9 @@ LevelLimits UpdateLevelLimits(const std::array<Level, 2>& levels, const LevelClo
                 3, SaturatingAdd(SaturatingMul(n - 1, int64_t{level.IncTime}), remaining));
             int64_t hard = RoundedQuotient(numerator, n);
             const int64_t soft = hard / 3;
-            hard = std::min(hard, std::max<int64_t>(0, remaining));
+            // Never up to the end of the clock.
+            const int64_t left = std::max<int64_t>(0, remaining);
+            hard = std::min(hard, left - std::min(ClockMarginMs, left / 4));
             // Past the allowance with no increment to come, both go negative: that means no time
             // at all, not an unsigned wrap into an endless search.
             limits.HardLimit = std::max<int64_t>(0, hard);

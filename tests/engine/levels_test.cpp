@@ -369,11 +369,14 @@ TEST(UpdateLevelLimits, TimeControlSpreadsTheRemainingTimeOverTheMovesToGo) {
     EXPECT_EQ(limits.HardLimit, 752);
     EXPECT_EQ(limits.SoftBudget, 250);
 
-    // Two moves to go, 10 s left and 2 s increment: 3 x 12 s / 2 = 18 s, capped at 10 s.
+    // Two moves to go, 10 s left and 2 s increment: 3 x 12 s / 2 = 18 s, capped at the 10 s
+    // left less the 50 ms margin; with 100 ms left the margin is a quarter of it.
     const Level withIncrement = TimeControl("10+2");
     limits = UpdateLevelLimits({withIncrement, withIncrement}, Clock(0, 0, 0, 0, 4));
-    EXPECT_EQ(limits.HardLimit, 10'000);
+    EXPECT_EQ(limits.HardLimit, 9'950);
     EXPECT_EQ(limits.SoftBudget, 6'000);
+    limits = UpdateLevelLimits({withIncrement, withIncrement}, Clock(0, 0, 9'900, 0, 4));
+    EXPECT_EQ(limits.HardLimit, 75);
 
     // Past the allowance with no increment: no time at all, never a negative budget.
     limits = UpdateLevelLimits({fiveMinutes, fiveMinutes}, Clock(0, 0, 400'000, 0));
@@ -451,12 +454,12 @@ TEST(UpdateLevelLimits, PerMoveLevels) {
 
 TEST(UpdateLevelLimits, AbsurdLevelsGiveFiniteLimitsWithoutOverflow) {
     // Four billion moves in a second, then a second a move with an increment of 50 days: the
-    // allowance is one second, and so is the hard limit; nothing wraps (the sanitizers stop the
-    // test on an overflow).
+    // allowance is one second, and the hard limit that second less the margin; nothing wraps
+    // (the sanitizers stop the test on an overflow).
     const Level absurd = TimeControl("4294967295/1:1+4294967");
     LevelLimits limits = UpdateLevelLimits({absurd, absurd}, Clock(0, 0, 0, 0));
     EXPECT_EQ(limits.Allowance[0], 1000);
-    EXPECT_EQ(limits.HardLimit, 1000);
+    EXPECT_EQ(limits.HardLimit, 950);
     EXPECT_GT(limits.SoftBudget, 0);
     EXPECT_LT(limits.SoftBudget, Unlimited);
 
