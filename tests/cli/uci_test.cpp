@@ -397,6 +397,11 @@ TEST(Uci, AnswersInTimeWhileSearching) {
     ASSERT_TRUE(engine.Read("bestmove "));
     EXPECT_LE(engine.SinceSent(), 300);
     EXPECT_TRUE(LegalTexts(fen, {}).count(BestMove(engine.Seen))) << engine.Seen.back();
+    // A time per move is kept to within 50 ms.
+    engine.Send("go movetime 200");
+    ASSERT_TRUE(engine.Read("bestmove "));
+    EXPECT_GE(engine.SinceSent(), 200);
+    EXPECT_LE(engine.SinceSent(), 250);
 
     // An endless analysis for a second: every line gives the time since "go" as it is when
     // the line is written (read here a little later); then "isready" and "stop" are each
