@@ -275,6 +275,9 @@ class UciEngine final : public engine::EngineHost {
         } else if (command == "position") {
             Position(words);
         } else if (command == "go") {
+            // There is no game clock here: each search's clock starts when its "go" is read,
+            // so the time the other side spent between two searches is never taken for lag.
+            session_.Searcher.Clock.Reset();
             goReadAt_ = session_.Searcher.EngineNow();
             Go(words);
         } else if (command == "quit") {

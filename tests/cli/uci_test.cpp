@@ -403,6 +403,9 @@ TEST(Uci, AnswersInTimeWhileSearching) {
     EXPECT_GE(engine.SinceSent(), 200);
     EXPECT_LE(engine.SinceSent(), 250);
 
+    // More than two seconds between two searches (the other side thinking) are not lag.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+
     // An endless analysis for a second: every line gives the time since "go" as it is when
     // the line is written (read here a little later); then "isready" and "stop" are each
     // answered within 100 ms.
@@ -431,6 +434,8 @@ TEST(Uci, AnswersInTimeWhileSearching) {
     ASSERT_TRUE(engine.Read("info depth 1 "));
     engine.Send("quit");
     EXPECT_TRUE(engine.EndsWithin(100));
+    for (const std::string& line : engine.Seen)
+        EXPECT_EQ(line.find("Lag"), std::string::npos) << line;
 }
 
 }  // namespace
