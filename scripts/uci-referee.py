@@ -10,7 +10,7 @@ The referee does not know the rules: a game ends when an engine has no move ("be
 runs out of time, or reaches --max-plies.
 For every move it measures the time from writing "go" to reading "bestmove" against the time
 left on that engine's clock; for every "info" line the "time" field against the real time
-since "go" when the line arrived.
+since "go" when the line arrived; and it counts the engine's "info string Lag" reports.
 """
 
 import argparse
@@ -101,6 +101,7 @@ def main():
     worst_over = [None, None]     # largest move time less the time left (ms)
     moves = [0, 0]
     time_losses = [0, 0]
+    lag_lines = [0, 0]            # "info string Lag ..." lines: gaps the engine did not charge
     for game in range(args.games):
         opening = OPENINGS[(game // 2) % len(OPENINGS)].split()
         white = game % 2  # engine index playing white
@@ -122,6 +123,8 @@ def main():
 
             def on_line(stamp, line, sent=sent, index=index):
                 words = line.split()
+                if words[:3] == ["info", "string", "Lag"]:
+                    lag_lines[index] += 1
                 if words[:1] != ["info"] or "time" not in words:
                     return
                 reported = int(words[words.index("time") + 1])
@@ -155,9 +158,10 @@ def main():
 
     for i in range(2):
         print("engine %d: %d moves, %d lost on time, least time left %.1f ms, largest move time "
-              "past the time left %.1f ms, info time at most %.1f ms behind the real time"
+              "past the time left %.1f ms, info time at most %.1f ms behind the real time, "
+              "%d lag reports"
               % (i + 1, moves[i], time_losses[i], worst_left[i] or 0, worst_over[i] or 0,
-                 worst_info_lag[i]))
+                 worst_info_lag[i], lag_lines[i]))
     for e in engines:
         e.close()
 
