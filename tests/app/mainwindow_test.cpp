@@ -853,7 +853,16 @@ class MainWindowTest : public QObject {
         QVERIFY(list != nullptr);
         QTableWidget* grid = list->Grid();
         auto analyse = [&] {
-            After(w.get(), 200, [&] { QTest::keyClick(w.get(), Qt::Key_Escape); });
+            // Escape once the first iteration has scored every move: a fixed delay can run out
+            // on a loaded machine before the search has even begun.
+            QTimer escape;
+            escape.setInterval(20);
+            QObject::connect(&escape, &QTimer::timeout, w.get(), [&] {
+                if (!w->Flow().EngineRunning() || w->Flow().Engine().IterationDepth < 2) return;
+                escape.stop();
+                QTest::keyClick(w.get(), Qt::Key_Escape);
+            });
+            escape.start();
             Trigger(*w, "AnalyseNoMove1");
             QTRY_VERIFY(!w->Flow().EngineRunning());
             w->Flow().Slots().RefreshAll();
