@@ -203,6 +203,12 @@ class MatchEngine final : public engine::EngineHost {
         std::vector<uint8_t> Record;
         game::EngineMoveInfo Info;
         int32_t TimeMs = 0;
+        // How the engine kept time: the longest gap between two readings of its clock, its
+        // time limit for the move (empty: none) and, under a time control, what was left on its
+        // clock when the move came (before any increment).
+        uint64_t ReadingGapMs = 0;
+        std::optional<int64_t> LimitMs;
+        std::optional<int64_t> ClockLeftMs;
     };
 
     // Thinks for a move in the game's position (with the game's history of positions, for the
@@ -225,6 +231,14 @@ class MatchEngine final : public engine::EngineHost {
         e.EngineMode = 0;
         Choice choice;
         choice.TimeMs = static_cast<int32_t>(std::min<uint64_t>(NowMs() - started, INT32_MAX));
+        choice.ReadingGapMs = e.LongestReadingGap;
+        const engine::LevelLimits& limits = e.LevelBudget;
+        if (!limits.ByNodes && limits.HardLimit != engine::Unlimited)
+            choice.LimitMs = limits.HardLimit;
+        if (limits.TimeControl) {
+            const size_t side = clock.SideToMove == 1 ? 1 : 0;
+            choice.ClockLeftMs = int64_t{limits.Allowance[side]} - clock.Used[side] - choice.TimeMs;
+        }
         if (best < 0) return choice;
         const uint8_t* record = e.RootMoveRecord(best);
         choice.Record.assign(record, record + rules_->Geo.MoveSize);
@@ -264,6 +278,28 @@ std::string Seconds(uint64_t ms) {
     text << std::fixed << std::setprecision(1) << ms / 1000.0 << " s";
     return text.str();
 }
+
+// How an engine kept time over the match.
+struct Timing {
+    uint64_t LongestReadingGap = 0;
+    std::optional<int64_t> WorstOverrun;  // move time less its limit, the largest
+    std::optional<int64_t> LeastLeft;     // on the clock when a move came
+    void Add(const MatchEngine::Choice& c) {
+        LongestReadingGap = std::max(LongestReadingGap, c.ReadingGapMs);
+        if (c.LimitMs)
+            WorstOverrun = std::max(WorstOverrun.value_or(INT64_MIN), c.TimeMs - *c.LimitMs);
+        if (c.ClockLeftMs) LeastLeft = std::min(LeastLeft.value_or(INT64_MAX), *c.ClockLeftMs);
+    }
+    std::string Text() const {
+        std::ostringstream text;
+        text << "clock read at most " << LongestReadingGap << " ms apart";
+        if (WorstOverrun)
+            text << ", move time against its limit at most " << std::showpos << *WorstOverrun
+                 << std::noshowpos << " ms";
+        if (LeastLeft) text << ", at least " << *LeastLeft << " ms left on the clock";
+        return text.str();
+    }
+};
 
 std::string EngineName(int index, const engine::Level& level) {
     std::ostringstream text;
@@ -308,6 +344,7 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
     // Per engine: all games, and as the first and as the second player.
     std::array<Tally, 2> total;
     std::array<std::array<Tally, 2>, 2> bySide;
+    std::array<Timing, 2> timing;
     int unfinished = 0;
     const uint64_t matchStarted = NowMs();
 
@@ -370,6 +407,7 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
                 mover.Think(g.CurrentPosition, refereeRules->Repetitions, clock,
                             engines[static_cast<size_t>(index ^ 1)]->Level());
             if (hook) hook(index, choice.Record);
+            timing[static_cast<size_t>(index)].Add(choice);
 
             // The referee: the move must be one of the position's legal moves.
             const game::CandidateList& legal = games.Candidates();
@@ -439,6 +477,8 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
             << total[static_cast<size_t>(e)].Text() << " (as first player " << sides[0].Text()
             << ", as second player " << sides[1].Text() << ")\n";
     }
+    for (int e = 0; e < 2; ++e)
+        out << "Engine " << e + 1 << " timing: " << timing[static_cast<size_t>(e)].Text() << "\n";
     if (unfinished > 0) out << "unfinished " << unfinished << " (not counted)\n";
     const int counted = one.Wins + one.Draws + one.Losses;
     std::ostringstream score;

@@ -14,6 +14,8 @@ class LineInput {
     // input; without, returns false at once when no whole line is waiting. Returns false at the
     // end of the input (a last line without a line end is still returned first).
     virtual bool ReadLine(std::string& line, bool wait) = 0;
+    // Whether the input has ended and every line of it was read.
+    virtual bool Ended() const { return false; }
 };
 
 // A file descriptor (standard input) read through poll() and read().
@@ -21,6 +23,7 @@ class FdLineInput : public LineInput {
   public:
     explicit FdLineInput(int fd) : fd_(fd) {}
     bool ReadLine(std::string& line, bool wait) override;
+    bool Ended() const override { return ended_ && buffer_.empty(); }
 
   private:
     bool TakeLine(std::string& line);
@@ -31,8 +34,9 @@ class FdLineInput : public LineInput {
 
 // Speaks the chess engine protocol on in/out until "quit" or the end of the input: the engine
 // with its options, the opening book from programDir and the position and search commands.
-// While a search runs, the input is read at every poll of the search, so "stop", "quit" and
-// "isready" act at once; other commands wait for the search to end. Input that cannot be
+// While a search runs, the input is read at every pass of the search through its event loop
+// (every 40 ms), so "stop", "quit" and "isready" act at once; other commands wait for the search
+// to end, and the end of the input ends the search as "quit" does. Input that cannot be
 // used is answered by an "info string" line and changes nothing.
 int RunUci(LineInput& in, std::ostream& out, const std::filesystem::path& programDir);
 

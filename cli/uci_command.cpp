@@ -186,6 +186,11 @@ class UciEngine final : public engine::EngineHost {
                 pending_.push_back(line);  // handled when the search is over
             }
         }
+        // Nobody is left to read the answer.
+        if (in_.Ended()) {
+            quit_ = true;
+            session_.Searcher.RequestStop(engine::SearchAbort);
+        }
     }
 
     // The table's status lines answer a changed "Hash" (not the start-up's sizing).
@@ -223,7 +228,8 @@ class UciEngine final : public engine::EngineHost {
             }
             text << " multipv " << std::min(rank, e.Options.MultiPV);
         }
-        const uint64_t ms = e.ElapsedMs;
+        // The time since "go" as the clock reads now, not as the last poll read it.
+        const uint64_t ms = e.EngineNow() - e.StartTime;
         text << " score "
              << engine::ScoreText(score, false, engine::ScoreMode::Protocol,
                                   static_cast<uint8_t>(bound))
@@ -234,6 +240,9 @@ class UciEngine final : public engine::EngineHost {
             text << " " << m;
         Say(text.str());
     }
+
+    // The search's time counts from the moment "go" was read.
+    uint64_t MoveStartedAt(uint64_t now) override { return std::min(now, goReadAt_); }
 
     // The program's move: the protocol only names it, the position stays as it is.
     void PlayEngineMove(int move) override {
@@ -266,6 +275,10 @@ class UciEngine final : public engine::EngineHost {
         } else if (command == "position") {
             Position(words);
         } else if (command == "go") {
+            // There is no game clock here: each search's clock starts when its "go" is read,
+            // so the time the other side spent between two searches is never taken for lag.
+            session_.Searcher.Clock.Reset();
+            goReadAt_ = session_.Searcher.EngineNow();
             Go(words);
         } else if (command == "quit") {
             quit_ = true;
@@ -466,9 +479,9 @@ class UciEngine final : public engine::EngineHost {
             mode = 1;
         } else if (go.Time[side]) {
             // The clock's time as a time control whose period ends after the moves to go (or
-            // lasts the rest of the game), less a margin for passing the move back.
+            // lasts the rest of the game). The allocation keeps its margin from the end of the
+            // clock for what the search cannot see (writing the move, the pipe, the scheduler).
             const int64_t remaining = std::max<int64_t>(0, *go.Time[side]);
-            const int64_t usable = remaining - std::min<int64_t>(50, remaining / 10);
             level.Type = engine::LevelType::TimeControl;
             level.ByNodes = 0;
             level.IncTime = static_cast<uint32_t>(
@@ -476,7 +489,8 @@ class UciEngine final : public engine::EngineHost {
             level.FreeTime = 0;
             level.ControlTime = {};
             level.ControlMoveCount = {};
-            level.ControlTime[0] = static_cast<uint32_t>(clampTo(usable, 0, int64_t{UINT32_MAX}));
+            level.ControlTime[0] =
+                static_cast<uint32_t>(clampTo(remaining, 0, int64_t{UINT32_MAX}));
             if (go.MovesToGo && *go.MovesToGo > 0) {
                 level.ControlCount = 2;
                 level.ControlMoveCount[0] =
@@ -567,6 +581,7 @@ class UciEngine final : public engine::EngineHost {
     std::vector<std::string> early_;
     std::string fen_;  // the current position: text ("" for the start) and moves
     std::vector<std::string> moves_;
+    uint64_t goReadAt_ = 0;  // engine-clock time at which the last "go" was read
     bool searching_ = false;
     bool stopped_ = false;
     bool bestSent_ = false;

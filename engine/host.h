@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "support/sysinfo.h"
+
 namespace tvx::engine {
 
 // What the engine needs from the program around it. The engine never goes around this
@@ -17,6 +19,10 @@ class EngineHost {
     virtual void ProcessEvents() {}
     // The operating system's millisecond tick count.
     virtual uint64_t TickMs() = 0;
+    // The processor time this thread has used (ms). The engine clock reads it now and then to
+    // tell its own work from a pause of the machine; a host with a made-up tick count makes
+    // up this one to match.
+    virtual uint64_t CpuMs() { return support::ThreadCpuMs(); }
     // One line for the main window's status line.
     virtual void Status(std::string_view text) { (void)text; }
     // A message box with an OK button (problems found loading the opening book).

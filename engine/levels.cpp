@@ -52,6 +52,27 @@ int64_t TimesThree(int64_t value) {
     return value > Unlimited / 3 ? Unlimited : value * 3;
 }
 
+// Sums and products that stop at the ends of the 64-bit range instead of overflowing: levels
+// can hold any 32-bit time or move count, and their products are past that range.
+int64_t SaturatingAdd(int64_t a, int64_t b) {
+    int64_t sum;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+int64_t SaturatingMul(int64_t a, int64_t b) {
+    int64_t product;
+    if (!__builtin_mul_overflow(a, b, &product)) return product;
+    return (a < 0) == (b < 0) ? std::numeric_limits<int64_t>::max()
+                              : std::numeric_limits<int64_t>::min();
+}
+// numerator / n rounded half away from zero, for n >= 1, without forming 2 * numerator.
+int64_t RoundedQuotient(int64_t numerator, int64_t n) {
+    const int64_t q = numerator / n;
+    const int64_t r = numerator % n;  // the sign of the numerator, |r| < n
+    if (r >= 0 ? r >= n - r : -r >= n + r) return r >= 0 ? q + 1 : q - 1;
+    return q;
+}
+
 int32_t ClampToI32(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
@@ -527,14 +548,19 @@ LevelLimits UpdateLevelLimits(const std::array<Level, 2>& levels, const LevelClo
             break;
         case LevelType::TimeControl: {
             limits.TimeControl = true;
+            // n, the increment and the remaining time are at most 32-bit wide, but the product
+            // (n - 1) x increment and its triple are not: the arithmetic saturates, which only
+            // happens for absurd levels (billions of moves to go and a day's increment) and
+            // still leaves the hard limit at most the time remaining.
             const int64_t n = std::max<int64_t>(1, limits.MovesToGo);
             const int64_t remaining = int64_t{limits.Allowance[side]} - used;
-            const int64_t numerator = 3 * ((n - 1) * level.IncTime + remaining);
-            // Rounded half away from zero.
-            const int64_t magnitude = (std::abs(numerator) * 2 + n) / (2 * n);
-            int64_t hard = numerator < 0 ? -magnitude : magnitude;
-            int64_t soft = hard / 3;
-            hard = std::min(hard, std::max<int64_t>(0, remaining));
+            const int64_t numerator = SaturatingMul(
+                3, SaturatingAdd(SaturatingMul(n - 1, int64_t{level.IncTime}), remaining));
+            int64_t hard = RoundedQuotient(numerator, n);
+            const int64_t soft = hard / 3;
+            // Never up to the end of the clock.
+            const int64_t left = std::max<int64_t>(0, remaining);
+            hard = std::min(hard, left - std::min(ClockMarginMs, left / 4));
             // Past the allowance with no increment to come, both go negative: that means no time
             // at all, not an unsigned wrap into an endless search.
             limits.HardLimit = std::max<int64_t>(0, hard);

@@ -104,6 +104,11 @@ void WriteLevel(support::KeyValueStore& store, std::string_view section, const L
 
 inline constexpr int64_t Unlimited = std::numeric_limits<int64_t>::max();
 
+// The part of a time control's remaining time that the hard limit leaves unused: what the
+// search cannot see (its end after the limit, handing the move over, the scheduler) must not
+// make the flag fall. A quarter of the time left when that is less.
+inline constexpr int64_t ClockMarginMs = 50;
+
 // What the allocation needs to know about the game and its clock, passed in by the caller.
 // Player 1 (index 0) is the side that moved first.
 struct LevelClockState {

@@ -47,27 +47,27 @@ void Engine::PollMessages() {
         --PollCountdown;
         return;
     }
+    // 1. Read the clock and adapt the interval so that the next reading comes about
+    //    ClockReadMs later: scaled by ClockReadMs / dt, the quotient rounded half away from
+    //    zero. A clock that has not moved gives no measure, and the interval doubles. Either
+    //    way it at most doubles per reading and never exceeds MaxPollInterval, so that however
+    //    far the node rate falls, the next reading is at most MaxPollInterval nodes away.
     const uint64_t now = EngineNow();
     const uint64_t dt = now - lastCheck_;
-    if (!polled_ || dt == 0) {
-        // Capped so that a clock that never moves cannot overflow the interval.
-        PollInterval = std::min<uint32_t>(PollInterval * 2, 1u << 24);
-    } else {
-        // Aim at one clock reading every ClockReadMs: the quotient rounded half away from zero.
-        const uint64_t scaled =
-            (static_cast<uint64_t>(PollInterval) * ClockReadMs * 2 + dt) / (2 * dt);
-        PollInterval = static_cast<uint32_t>(std::clamp<uint64_t>(scaled, 1, 1u << 24));
-    }
+    LongestReadingGap = std::max(LongestReadingGap, dt);
+    const uint64_t grown = std::min<uint64_t>(2 * uint64_t{PollInterval}, MaxPollInterval);
+    const uint64_t aimed =
+        dt == 0 ? grown : (uint64_t{PollInterval} * ClockReadMs * 2 + dt) / (2 * dt);
+    PollInterval = static_cast<uint32_t>(std::clamp<uint64_t>(aimed, 1, grown));
     PollCountdown = PollInterval;
     lastCheck_ = now;
     ElapsedMs = now - StartTime;
-    // A clock that has not moved since the last reading cannot tell how long the search ran:
-    // the event loop is served then too.
-    if (polled_ && dt != 0 && now - lastPoll_ < PumpMs) return;
+    // 2. The event loop is served every PumpMs of search time, and at the first reading.
+    if (polled_ && now - lastPoll_ < PumpMs) return;
     polled_ = true;
     lastPoll_ = now;
     host_.ProcessEvents();
-    // Time spent in the event loop is not charged to the search.
+    // 3. Time spent in the event loop is not charged to the search.
     const uint64_t after = EngineNow();
     StartTime += after - lastPoll_;
     lastPoll_ = after;
@@ -654,8 +654,10 @@ bool Engine::StopBeforeIteration() {
                                            (PreviousIterationMs + 100);
                     finish = ElapsedMs + std::max(LastIterationMs, grown);
                 }
+                // Twice the budget, saturating: a budget beyond half the range means no stop.
                 const int64_t soft = LevelBudget.SoftBudget;
-                if (soft != Unlimited && static_cast<int64_t>(ElapsedMs + finish) > 2 * soft) {
+                if (soft <= Unlimited / 2 &&
+                    ElapsedMs + finish > static_cast<uint64_t>(2 * std::max<int64_t>(0, soft))) {
                     return StopLevel;
                 }
             }
@@ -744,6 +746,7 @@ int Engine::Analyse(const SearchLimits& limits) {
     Stack = SearchStack{};
     PollCountdown = 0;
     polled_ = false;
+    LongestReadingGap = 0;
     // Time already used on this move counts.
     const uint64_t now = EngineNow();
     StartTime = std::min(now, host_.MoveStartedAt(now));

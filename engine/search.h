@@ -164,12 +164,15 @@ class Engine {
     void RequestStop(uint8_t result) { SearchResult = result; }
 
     // The message-pump poll, called at every node: reads the clock about every ClockReadMs of
-    // search time (counted in nodes, adapting to the node rate) and processes events when
-    // PumpMs have passed since the last time. Reading the clock often keeps the time between
-    // two passes through the event loop close to PumpMs even when the node rate changes.
+    // search time (counted in nodes, adapting to the node rate, at most MaxPollInterval nodes
+    // apart) and processes events when PumpMs have passed since the last time. Reading the
+    // clock often keeps the time between two passes through the event loop close to PumpMs
+    // even when the node rate changes; the cap keeps a reading within MaxPollInterval nodes of
+    // the last one when the rate falls (25 ms at ten thousand nodes a second).
     void PollMessages();
     static constexpr uint64_t ClockReadMs = 2;
     static constexpr uint64_t PumpMs = 40;
+    static constexpr uint32_t MaxPollInterval = 256;
     uint64_t EngineNow() { return Clock.EngineNow(); }
 
     SearchOptions Options;
@@ -225,6 +228,8 @@ class Engine {
     uint64_t ElapsedMs = 0;
     uint32_t PollInterval = 1;  // nodes between two clock readings
     uint32_t PollCountdown = 0;
+    // The longest time between two clock readings of the poll in the last search (ms).
+    uint64_t LongestReadingGap = 0;
 
   private:
     // Per-ply facts of the position at a ply that the tests of the child read.

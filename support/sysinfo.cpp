@@ -1,6 +1,7 @@
 #include "support/sysinfo.h"
 
 #include <sys/sysinfo.h>
+#include <time.h>
 
 #include <charconv>
 #include <fstream>
@@ -66,6 +67,12 @@ uint64_t FreeVirtualMemoryBytes() {
     return units > std::numeric_limits<uint64_t>::max() / unit
                ? std::numeric_limits<uint64_t>::max()
                : units * unit;
+}
+
+uint64_t ThreadCpuMs() {
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return 0;
+    return static_cast<uint64_t>(t.tv_sec) * 1000 + static_cast<uint64_t>(t.tv_nsec) / 1'000'000;
 }
 
 }  // namespace tvx::support

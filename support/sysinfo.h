@@ -16,4 +16,10 @@ uint64_t FreeVirtualMemoryBytes();
 // text has no MemAvailable line; a missing SwapFree line counts as no swap.
 std::optional<uint64_t> ParseMemInfo(std::string_view text);
 
+// The processor time the calling thread has used, in milliseconds (CLOCK_THREAD_CPUTIME_ID).
+// Unlike the tick count it stands still while the thread waits or the process is stopped, so
+// it tells a thread that worked through a long gap from one that was held up. About a
+// microsecond per call: read it now and then, not at every node.
+uint64_t ThreadCpuMs();
+
 }  // namespace tvx::support

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -306,6 +310,132 @@ TEST(Uci, StandardInputIsReadWhileTheEngineSearches) {
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().rfind("bestmove ", 0), 0u) << seen.back();
     EXPECT_TRUE(LegalTexts("", {}).count(BestMove(seen)));
+}
+
+// The engine in a thread of its own behind two pipes, driven as a program with a real clock
+// would drive it: each command is timed from the moment it is written.
+class PipedEngine {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    PipedEngine() : dir_(ProgramDir("timed")) {
+        EXPECT_EQ(::pipe(input_), 0);
+        EXPECT_EQ(::pipe(output_), 0);
+        answers_.emplace(output_[0]);
+        engine_ = std::thread([this] {
+            FdLineInput in(input_[0]);
+            FdOutput buffer(output_[1]);
+            std::ostream out(&buffer);
+            RunUci(in, out, dir_);
+            ended_ = true;
+            ::close(output_[1]);
+        });
+    }
+    ~PipedEngine() {
+        ::close(input_[1]);  // the end of the input ends the engine, searching or not
+        engine_.join();
+        ::close(input_[0]);
+        ::close(output_[0]);
+        std::filesystem::remove_all(dir_);
+    }
+
+    void Send(const std::string& line) {
+        const std::string text = line + "\n";
+        ASSERT_EQ(::write(input_[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        sent_ = Clock::now();
+    }
+    // Milliseconds since the last command was sent.
+    int64_t SinceSent() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent_).count();
+    }
+    // Reads answers as they come, for `ms` or until one starts with `head` (true then); every
+    // line goes to Seen and to `onLine`. Waits ten seconds at most for `head`.
+    bool Read(const std::string& head, int64_t ms = 10000,
+              const std::function<void(const std::string&)>& onLine = {}) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+        std::string line;
+        while (Clock::now() < deadline) {
+            while (answers_->ReadLine(line, false)) {
+                Seen.push_back(line);
+                if (onLine) onLine(line);
+                if (!head.empty() && line.rfind(head, 0) == 0) return true;
+            }
+            pollfd p{output_[0], POLLIN, 0};
+            if (::poll(&p, 1, 2) > 0 && (p.revents & POLLIN) == 0) return false;  // ended
+        }
+        return false;
+    }
+    // Whether the engine has returned, waiting up to `ms` after the last command for it.
+    bool EndsWithin(int64_t ms) {
+        while (!ended_ && SinceSent() <= ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return ended_;
+    }
+
+    std::vector<std::string> Seen;
+
+  private:
+    int input_[2] = {-1, -1};
+    int output_[2] = {-1, -1};
+    std::filesystem::path dir_;
+    std::optional<FdLineInput> answers_;
+    std::thread engine_;
+    std::atomic<bool> ended_{false};
+    Clock::time_point sent_ = Clock::now();
+};
+
+TEST(Uci, AnswersInTimeWhileSearching) {
+    PipedEngine engine;
+    engine.Send("setoption name OwnBook value false");
+    engine.Send("isready");
+    ASSERT_TRUE(engine.Read("readyok"));
+
+    // A middle game with 300 ms on each clock: the move comes inside that time.
+    const std::string fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    engine.Send("position fen " + fen);
+    engine.Send("go wtime 300 btime 300");
+    ASSERT_TRUE(engine.Read("bestmove "));
+    EXPECT_LE(engine.SinceSent(), 300);
+    EXPECT_TRUE(LegalTexts(fen, {}).count(BestMove(engine.Seen))) << engine.Seen.back();
+    // A time per move is kept to within 50 ms.
+    engine.Send("go movetime 200");
+    ASSERT_TRUE(engine.Read("bestmove "));
+    EXPECT_GE(engine.SinceSent(), 200);
+    EXPECT_LE(engine.SinceSent(), 250);
+
+    // More than two seconds between two searches (the other side thinking) are not lag.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+
+    // An endless analysis for a second: every line gives the time since "go" as it is when
+    // the line is written (read here a little later); then "isready" and "stop" are each
+    // answered within 100 ms.
+    engine.Send("go infinite");
+    int lines = 0;
+    auto checkTime = [&engine, &lines](const std::string& line) {
+        const size_t at = line.find(" time ");
+        if (line.rfind("info depth ", 0) != 0 || at == std::string::npos) return;
+        ++lines;
+        const int64_t reported = std::stoll(line.substr(at + 6));
+        const int64_t measured = engine.SinceSent();
+        EXPECT_LE(reported, measured + 1) << line;
+        EXPECT_GE(reported, measured - 250) << line;
+    };
+    engine.Read("", 1000, checkTime);
+    EXPECT_GE(lines, 2);
+    engine.Send("isready");
+    ASSERT_TRUE(engine.Read("readyok"));
+    EXPECT_LE(engine.SinceSent(), 100);
+    engine.Send("stop");
+    ASSERT_TRUE(engine.Read("bestmove "));
+    EXPECT_LE(engine.SinceSent(), 100);
+
+    // "quit" during a search: the engine has ended within 100 ms.
+    engine.Send("go infinite");
+    ASSERT_TRUE(engine.Read("info depth 1 "));
+    engine.Send("quit");
+    EXPECT_TRUE(engine.EndsWithin(100));
+    for (const std::string& line : engine.Seen)
+        EXPECT_EQ(line.find("Lag"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -369,11 +369,14 @@ TEST(UpdateLevelLimits, TimeControlSpreadsTheRemainingTimeOverTheMovesToGo) {
     EXPECT_EQ(limits.HardLimit, 752);
     EXPECT_EQ(limits.SoftBudget, 250);
 
-    // Two moves to go, 10 s left and 2 s increment: 3 x 12 s / 2 = 18 s, capped at 10 s.
+    // Two moves to go, 10 s left and 2 s increment: 3 x 12 s / 2 = 18 s, capped at the 10 s
+    // left less the 50 ms margin; with 100 ms left the margin is a quarter of it.
     const Level withIncrement = TimeControl("10+2");
     limits = UpdateLevelLimits({withIncrement, withIncrement}, Clock(0, 0, 0, 0, 4));
-    EXPECT_EQ(limits.HardLimit, 10'000);
+    EXPECT_EQ(limits.HardLimit, 9'950);
     EXPECT_EQ(limits.SoftBudget, 6'000);
+    limits = UpdateLevelLimits({withIncrement, withIncrement}, Clock(0, 0, 9'900, 0, 4));
+    EXPECT_EQ(limits.HardLimit, 75);
 
     // Past the allowance with no increment: no time at all, never a negative budget.
     limits = UpdateLevelLimits({fiveMinutes, fiveMinutes}, Clock(0, 0, 400'000, 0));
@@ -446,6 +449,86 @@ TEST(UpdateLevelLimits, PerMoveLevels) {
         EXPECT_EQ(limits.ByNodes, c.byNodes) << name;
         EXPECT_FALSE(limits.TimeControl) << name;
         EXPECT_EQ(IsTimeManaged(c.level), c.timeManaged) << name;
+    }
+}
+
+TEST(UpdateLevelLimits, AbsurdLevelsGiveFiniteLimitsWithoutOverflow) {
+    // Four billion moves in a second, then a second a move with an increment of 50 days: the
+    // allowance is one second, and the hard limit that second less the margin; nothing wraps
+    // (the sanitizers stop the test on an overflow).
+    const Level absurd = TimeControl("4294967295/1:1+4294967");
+    LevelLimits limits = UpdateLevelLimits({absurd, absurd}, Clock(0, 0, 0, 0));
+    EXPECT_EQ(limits.Allowance[0], 1000);
+    EXPECT_EQ(limits.HardLimit, 950);
+    EXPECT_GT(limits.SoftBudget, 0);
+    EXPECT_LT(limits.SoftBudget, Unlimited);
+
+    // Every level the readers can produce: the texts, and each field at the ends of its range
+    // (settings hold any value a field can take), for clocks at the ends of theirs.
+    std::vector<Level> levels;
+    for (const char* text :
+         {"4294967295/1:1+4294967",
+          "4294967295/4294967295:4294967295/4294967295:4294967295/"
+          "4294967295:4294967295+4294967295",
+          "99999999999999999999/0.001:99999999999999.999+99999999999.999", "1/0:0/0:0/0:0+0", "0",
+          "0+4294967", "*4294967295", "depth 99999", "40/7200:3600"}) {
+        levels.push_back(TimeControl(text));
+    }
+    auto variants = [&levels](const Level& base) {
+        for (const uint32_t u : {0u, 1u, UINT32_MAX}) {
+            Level l = base;
+            l.Time = u;
+            l.IncTime = u;
+            l.FreeTime = u;
+            l.ControlTime.fill(u);
+            l.ControlMoveCount.fill(u);
+            for (const int32_t count : {INT32_MIN, 0, 1, 4, INT32_MAX}) {
+                l.ControlCount = count;
+                for (const int64_t nodes : {INT64_MIN, int64_t{0}, INT64_MAX}) {
+                    l.Nodes = nodes;
+                    l.ByNodes = 0;
+                    levels.push_back(l);
+                    l.ByNodes = 255;
+                    levels.push_back(l);
+                }
+            }
+        }
+    };
+    for (int type = 0; type <= 11; ++type)
+        variants(PerMove(static_cast<uint8_t>(type), 0));
+    variants(PerMove(255, 0));
+
+    std::vector<LevelClockState> clocks;
+    const std::vector<std::pair<int32_t, int32_t>> extremes = {
+        {INT32_MIN, INT32_MAX}, {0, 0}, {INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MAX}};
+    for (const int32_t plies : {INT32_MIN, -1, 0, 1, 80, INT32_MAX}) {
+        for (const auto& [used, opponentUsed] : extremes) {
+            for (const auto& [maxLength, averageLength] : extremes) {
+                for (const int side : {0, 1}) {
+                    LevelClockState c = Clock(plies, side, used, opponentUsed);
+                    c.MaxGameLength = maxLength;
+                    c.AverageGameLength = averageLength;
+                    clocks.push_back(c);
+                }
+            }
+        }
+    }
+    for (const Level& level : levels) {
+        for (const LevelClockState& clock : clocks) {
+            limits = UpdateLevelLimits({level, level}, clock);
+            const std::string what = LevelText(level, false) + " at ply " +
+                                     std::to_string(clock.PliesPlayed) + ", used " +
+                                     std::to_string(clock.Used[0]);
+            ASSERT_GE(limits.MovesToGo, 1) << what;
+            ASSERT_GE(limits.HardLimit, 0) << what;
+            ASSERT_GE(limits.SoftBudget, 0) << what;
+            if (level.Type != LevelType::TimeControl) continue;
+            // A time control always sets both limits, never beyond the time remaining.
+            const int64_t remaining =
+                int64_t{limits.Allowance[clock.SideToMove]} - clock.Used[clock.SideToMove];
+            ASSERT_LE(limits.HardLimit, std::max<int64_t>(0, remaining)) << what;
+            ASSERT_LT(limits.SoftBudget, Unlimited) << what;
+        }
     }
 }
 

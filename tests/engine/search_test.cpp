@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -61,6 +62,8 @@ struct Reported {
 
 struct FakeHost : EngineHost {
     uint64_t Tick = 1000;
+    // Milliseconds of the tick count during which the thread did not run (a suspended machine).
+    uint64_t Paused = 0;
     int Events = 0;
     std::vector<std::string> StatusLines;
     std::vector<Reported> Lines;
@@ -69,6 +72,8 @@ struct FakeHost : EngineHost {
     std::function<uint64_t()> Clock;  // when set, the tick count comes from here
 
     uint64_t TickMs() override { return Clock ? Clock() : Tick; }
+    // The thread works whenever the clock runs, except in the pauses.
+    uint64_t CpuMs() override { return TickMs() - Paused; }
     void ProcessEvents() override {
         ++Events;
         if (OnEvents) OnEvents();
@@ -99,6 +104,8 @@ struct Fixture {
         Table.UpdateHashMemoryLimit();
         Table.AllocateHash(1 << 16);
         E = std::make_unique<Engine>(*R, Table, Host);
+        // The search's time runs with its nodes, twenty to the millisecond, on top of Tick.
+        Host.Clock = [this] { return Host.Tick + E->Nodes / 20; };
         E->Clock.Reset();
     }
 
@@ -549,6 +556,7 @@ struct TurnFixture {
         Table.UpdateHashMemoryLimit();
         Table.AllocateHash(1 << 16);
         E = std::make_unique<Engine>(*R, Table, Host);
+        Host.Clock = [this] { return Host.Tick + E->Nodes / 20; };
         E->Clock.Reset();
         Host.E = E.get();
         Host.R = R.get();
@@ -705,45 +713,129 @@ TEST(Search, StopDuringTheEventLoopEndsTheSearchWithThePositionRestored) {
     EXPECT_EQ(f.E->Stack.CurrentPly, 0);
 }
 
-TEST(Search, PollIntervalAdaptsToTheClockAndLagIsNotCharged) {
-    Fixture f("");
-    Engine& e = *f.E;
-    // A clock that does not move doubles the interval at every reading, and every reading
-    // passes through the event loop.
-    for (int polls = 0; polls < 5;) {
-        const int before = f.Host.Events;
-        e.PollMessages();
-        polls += f.Host.Events - before;
-    }
-    EXPECT_EQ(e.PollInterval, 32u);
-    auto nextReading = [&e] {
-        while (e.PollCountdown > 0)
-            e.PollMessages();
-        e.PollMessages();
+TEST(EngineClock, LagIsTimeTheThreadDidNotRun) {
+    // A gap between two readings, and how much of it the thread ran: a gap of up to two seconds
+    // is always charged; a longer one is lag when the thread ran less than half of it, and then
+    // only the time it ran is charged.
+    struct Case {
+        uint64_t gap, ran, charged;
+        const char* status;
     };
-    // 200 ms until the next reading: the interval shrinks to aim at a reading every 2 ms
-    // (32 * 2 / 200 = 0.32, held to 1), and the event loop runs.
-    f.Host.Tick += 200;
-    int events = f.Host.Events;
-    nextReading();
-    EXPECT_EQ(e.PollInterval, 1u);
-    EXPECT_EQ(f.Host.Events, events + 1);
-    // Then the event loop waits for 40 ms since its last turn, whatever the readings.
-    f.Host.Tick += 39;
-    nextReading();
-    EXPECT_EQ(f.Host.Events, events + 1);
-    f.Host.Tick += 1;
-    nextReading();
-    EXPECT_EQ(f.Host.Events, events + 2);
+    for (const Case& c : {Case{2000, 0, 2000, ""}, Case{2500, 0, 0, "Lag 2.500 s"},
+                          Case{3000, 1000, 1000, "Lag 2.000 s"}, Case{3000, 3000, 3000, ""},
+                          Case{12000, 11000, 12000, ""}, Case{3000, 1600, 3000, ""}}) {
+        FakeHost host;
+        EngineClock clock(host);
+        clock.Reset();
+        host.Tick += 150;  // some time with readings before
+        const uint64_t before = clock.EngineNow();
+        host.Tick += c.gap;
+        host.Paused += c.gap - c.ran;
+        EXPECT_EQ(clock.EngineNow(), before + c.charged) << c.gap << " " << c.ran;
+        EXPECT_EQ(host.StatusLines.empty() ? "" : host.StatusLines.back(), c.status);
+        // The clock goes on from there.
+        host.Tick += 30;
+        EXPECT_EQ(clock.EngineNow(), before + c.charged + 30);
+    }
+}
 
-    // A jump of more than two seconds is not charged.
-    const uint64_t now = e.EngineNow();
-    f.Host.Tick += 2500;
-    EXPECT_EQ(e.EngineNow(), now);
-    ASSERT_FALSE(f.Host.StatusLines.empty());
-    EXPECT_EQ(f.Host.StatusLines.back(), "Lag 2.500 s");
-    f.Host.Tick += 30;
-    EXPECT_EQ(e.EngineNow(), now + 30);
+// The poll as a search at a set node rate sees it: every call of PollMessages is one node,
+// and the fake clock runs with them. The nodes of a countdown are done in one step.
+struct NodeRateRun {
+    Fixture F{""};
+    uint64_t Ns = 1'000'000'000;  // the fake time in nanoseconds
+    uint64_t LastReading = 0;
+    uint64_t LongestGapNs = 0;   // between two clock readings
+    uint64_t StopAt = 0;         // when the next input arrives (0: none waiting)
+    uint64_t LongestWaitNs = 0;  // for an input to be served by the event loop
+
+    NodeRateRun() {
+        F.Host.Clock = [this] {
+            if (LastReading != 0) LongestGapNs = std::max(LongestGapNs, Ns - LastReading);
+            LastReading = Ns;
+            return Ns / 1'000'000;
+        };
+        F.Host.OnEvents = [this] {
+            if (StopAt != 0 && Ns >= StopAt) {
+                LongestWaitNs = std::max(LongestWaitNs, Ns - StopAt);
+                StopAt = 0;
+            }
+        };
+        F.E->Clock.Reset();
+    }
+    // Polls for `ms` of fake time at `nodesPerSecond`; an input arrives every `inputEveryMs`.
+    void Run(uint64_t nodesPerSecond, uint64_t ms, uint64_t inputEveryMs = 0) {
+        const uint64_t end = Ns + ms * 1'000'000;
+        uint64_t nextInput = inputEveryMs ? Ns + inputEveryMs * 1'000'000 : end;
+        while (Ns < end) {
+            Ns += (uint64_t{F.E->PollCountdown} + 1) * 1'000'000'000 / nodesPerSecond;
+            if (Ns >= nextInput) {
+                // The input arrived somewhere during those nodes.
+                if (StopAt == 0) StopAt = nextInput;
+                nextInput += inputEveryMs * 1'000'000;
+            }
+            F.E->PollCountdown = 0;
+            F.E->PollMessages();
+        }
+    }
+};
+
+TEST(Search, PollReadsTheClockOftenAtEveryNodeRate) {
+    constexpr uint64_t Bound = 50'000'000;  // ns
+    // Steady rates from ten thousand to a hundred million nodes a second: the clock is read at
+    // most 50 ms apart, and an input arriving at any moment is served within 50 ms.
+    for (const uint64_t rate : {10'000u, 100'000u, 1'000'000u, 10'000'000u, 100'000'000u}) {
+        NodeRateRun run;
+        run.Run(rate, 2000, 37);
+        EXPECT_LE(run.LongestGapNs, Bound) << rate;
+        EXPECT_LE(run.LongestWaitNs, Bound) << rate;
+        EXPECT_GT(run.LongestWaitNs, 0u) << rate;
+    }
+    // The rate changing by up to four orders of magnitude at once: the interval that suited the
+    // fast rate cannot stretch the next reading past the bound.
+    NodeRateRun run;
+    for (const uint64_t rate : {100'000'000u, 10'000u, 1'000'000u, 10'000u, 100'000'000u, 50'000u})
+        run.Run(rate, 500, 37);
+    EXPECT_LE(run.LongestGapNs, Bound);
+    EXPECT_LE(run.LongestWaitNs, Bound);
+}
+
+TEST(Search, APauseOfTheMachineIsLagAndTheSearchClockGoesOn) {
+    NodeRateRun run;
+    run.Run(1'000'000, 500);
+    const uint64_t before = run.F.E->EngineNow();
+    // Three seconds in which the thread did not run, then a second of search.
+    run.Ns += 3'000'000'000;
+    run.F.Host.Paused += 3000;
+    run.LongestGapNs = 0;
+    run.Run(1'000'000, 1000);
+    ASSERT_FALSE(run.F.Host.StatusLines.empty());
+    EXPECT_EQ(run.F.Host.StatusLines.front().rfind("Lag ", 0), 0u);
+    EXPECT_EQ(run.F.Host.StatusLines.size(), 1u);
+    // The pause was not charged, the second after it was: the clock did not freeze.
+    const uint64_t after = run.F.E->EngineNow();
+    EXPECT_GE(after - before, 1000u);
+    EXPECT_LE(after - before, 1100u);
+    // And the readings went on at their pace: only the pause itself is a long gap.
+    run.LongestGapNs = 0;
+    run.Run(1'000'000, 1000);
+    EXPECT_LE(run.LongestGapNs, 50'000'000u);
+}
+
+TEST(Search, TimeLimitsHoldAtEveryNodeRate) {
+    // A search with a time limit, its fake clock running with its node count: whatever the
+    // rate, it ends within 50 ms of the limit.
+    for (const uint64_t rate : {10'000u, 100'000u, 1'000'000u}) {
+        Fixture f("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+        f.Host.Clock = [&f, rate] { return 1000 + f.E->Nodes * 1000 / rate; };
+        f.E->Clock.Reset();
+        const uint64_t start = f.Host.TickMs();
+        f.E->Analyse({0, 100, 0});
+        const uint64_t used = f.Host.TickMs() - start;
+        EXPECT_EQ(f.E->SearchResult, SearchStopAndUse) << rate;
+        EXPECT_GE(used, 100u) << rate;
+        EXPECT_LE(used, 150u) << rate;
+    }
 }
 
 TEST(Search, AllocatesNothingWhileItRuns) {

@@ -17,11 +17,13 @@ namespace {
 using engine::Level;
 using engine::LevelType::TimeControl;
 
-// The time base: a tick count the test sets.
+// The time base: a tick count the test sets. The thread does no work of its own, so a long gap
+// between two readings is always a pause of the machine.
 struct FakeEngineHost : engine::EngineHost {
     uint64_t Now = 100000;
     std::vector<std::string> StatusLines;
     uint64_t TickMs() override { return Now; }
+    uint64_t CpuMs() override { return 0; }
     void Status(std::string_view text) override { StatusLines.emplace_back(text); }
 };
 

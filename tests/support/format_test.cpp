@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "support/format.h"
 #include "support/sysinfo.h"
@@ -63,6 +65,23 @@ TEST(FreeMemory, MemInfoGivesAvailablePlusFreeSwap) {
 
     // The live query answers something on any machine that can run the tests.
     EXPECT_GT(FreeVirtualMemoryBytes(), 0u);
+}
+
+TEST(ThreadCpuTime, RunsWhileTheThreadWorksAndStandsStillWhileItSleeps) {
+    using Clock = std::chrono::steady_clock;
+    // Work until the thread has used 30 ms (a busy machine may take longer to give it that).
+    const uint64_t start = ThreadCpuMs();
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    volatile uint64_t sink = 0;
+    while (ThreadCpuMs() < start + 30 && Clock::now() < deadline) {
+        for (int i = 0; i < 10000; ++i)
+            sink = sink + static_cast<uint64_t>(i);
+    }
+    EXPECT_GE(ThreadCpuMs(), start + 30);
+    // A quarter of a second asleep uses next to nothing.
+    const uint64_t before = ThreadCpuMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_LT(ThreadCpuMs() - before, 50u);
 }
 
 }  // namespace
