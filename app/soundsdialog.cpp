@@ -69,6 +69,11 @@ TfSounds::TfSounds(game::SoundSettings& settings, GameSounds& sounds, Hooks hook
     sound_->setCheckable(true);
     music_ = button("Music", "&Music", {});
     music_->setCheckable(true);
+    // The switches say their state in words, not only by looking pressed.
+    connect(sound_, &QPushButton::toggled, this,
+            [this](bool on) { sound_->setText(on ? "&Sound: On" : "&Sound: Off"); });
+    connect(music_, &QPushButton::toggled, this,
+            [this](bool on) { music_->setText(on ? "&Music: On" : "&Music: Off"); });
     auto* apply = button("Apply", "&Apply", [this] { Apply(); });
     auto* ok = button("OK", "&OK", [this] {
         Apply();
