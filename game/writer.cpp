@@ -90,10 +90,16 @@ class MoveTextWriter {
                 }
                 continue;
             }
-            // Every alternative is written: the line goes on after the main move.
-            r_.CopyPosition(f.Before, r_.Current);
+            // Every alternative is written: the line goes on after the main move. A main move
+            // without alternatives was the last one written, so the list of the position before
+            // it is still the one its text was made from.
             const MoveNode& main = list.MainEntry();
-            ReplayMove(r_, main.Move);
+            if (list.Count() == 1) {
+                PlayListedMove(r_, main.Move);
+            } else {
+                r_.CopyPosition(f.Before, r_.Current);
+                ReplayMove(r_, main.Move);
+            }
             if (main.Next) {
                 f.List = main.Next.get();
                 ++f.Depth;
@@ -134,7 +140,9 @@ class MoveTextWriter {
 
         r_.GenerateMoves();
         r_.LegalMoves(false);
-        const uint8_t* move = node.Move < r_.MoveCount() ? r_.MoveAt(node.Move) : nullptr;
+        uint8_t* move = node.Move < r_.MoveCount() ? r_.MoveAt(node.Move) : nullptr;
+        // Checks and mates are marked ("Qh5+", "Qxf7#"), as the file standard asks.
+        if (move != nullptr) rules::MarkCheck(r_, move);
         std::string moveText = rules::MoveToText(r_, move, false, rules::NotationSettings{});
         if (html_) HtmlPieceLetters(moveText);
         text += moveText;

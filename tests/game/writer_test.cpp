@@ -231,6 +231,25 @@ TEST(GameWriter, CommentBlockHoldsCommentsTimeAndEvaluation) {
               "\r\nJc6 <i>[%eval -32768,3]</i> <b>\r\n\r\n</b>");
 }
 
+TEST(GameWriter, MarksChecksAndMatesWhereKingsMustBeKeptSafe) {
+    GameWriter writer;
+    // In the main line and in variations.
+    Builder chess;
+    chess.Main({"f3", "e5", "g4", "Qh4"});
+    chess.Variation(1, {"e6", "d4", "Bb4"});
+    EXPECT_EQ(OneLine(MoveSection(writer.WriteGame(chess.Game, false))),
+              "1. f3 e5 (1... e6 2. d4 Bb4+ ) 2. g4 Qh4#  *");
+    // A drop gives check like any move.
+    Builder crazyhouse(GameKind::Chess, rules::Preset(GameKind::Chess, 3));
+    crazyhouse.Main({"e4", "f5", "exf5", "Nf6", "@f7"});
+    EXPECT_EQ(OneLine(MoveSection(writer.WriteGame(crazyhouse.Game, false))),
+              "1. e4 f5 2. exf5 Nf6 3. @f7+  *");
+    // Where kings may be taken, an attacked king is no check.
+    Builder suicide(GameKind::Chess, rules::Preset(GameKind::Chess, 1));
+    suicide.Main({"e3", "d6", "Bb5"});
+    EXPECT_EQ(OneLine(MoveSection(writer.WriteGame(suicide.Game, false))), "1. e3 d6 2. Bb5  *");
+}
+
 TEST(MoveTimeText, HoursMinutesSecondsAndDecimals) {
     const struct {
         int32_t Ms;
