@@ -65,6 +65,27 @@ int64_t PawnsToPoints(std::string_view s) {
     return negative ? -points : points;
 }
 
+// The outcome a result text names: "*", "1-0", "1/2-1/2", "0-1", and the draughts file
+// standard's "2-0", "1-1", "0-2"; none for other texts.
+std::optional<int> ResultOutcome(std::string_view text) {
+    if (text == "*") return 0;
+    if (text == "1-0" || text == "2-0") return 1;
+    if (text == "1/2-1/2" || text == "1-1") return 2;
+    if (text == "0-1" || text == "0-2") return 3;
+    return std::nullopt;
+}
+
+// Joins a comment to the text before it on a line of its own.
+void AddText(std::string& target, const std::string& text) {
+    if (text.empty()) return;
+    if (!target.empty()) target += "\r\n";
+    target += text;
+}
+
+bool IsWordChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
 // "12." for the first player's ply 22, "12..." for the second player's ply 23.
 std::string MoveNumberText(int ply) {
     return std::to_string(ply / 2 + 1) + (ply % 2 != 0 ? "..." : ".");
@@ -206,7 +227,15 @@ PgnReader::Token PgnReader::Next() {
         pushed_.reset();
         return t;
     }
-    return parser_->Next();
+    for (;;) {
+        Token t = parser_->Next();
+        // A line that starts with "%" belongs to other programs and is skipped whole.
+        if (t.Is('%') && t.Column == 1) {
+            parser_->RestOfLine();
+            continue;
+        }
+        return t;
+    }
 }
 
 void PgnReader::Warning(const Token& at, std::string text) {
@@ -235,35 +264,39 @@ bool PgnReader::ReadGames(std::string_view text, bool pdn) {
     parser_.emplace(text, messages_);
     pushed_.reset();
     defaultKind_ = pdn ? rules::GameKind::Draughts : rules::GameKind::Chess;
+    // A comment after a game's result, on its line, still belongs to that game (to its last
+    // move); other comments between games belong to the game that follows.
+    std::string between;
+    bool anyGame = false;
+    endLine_ = 0;
     Token t = Next();
     while (t.Kind != Kind::End) {
-        End end;
-        if (t.Is('[')) {
-            // 2. A game begins with its first tag pair.
-            game_.NewGameRecord(defaultKind_, rules::Preset(defaultKind_, 0));
-            fen_.reset();
-            captured_.reset();
-            typeSeen_ = false;
-            Push(ReadTags(std::move(t)));
-            BeginMovetext();
-            end = ReadMovetext(0);
-        } else if (game_.Games.Index() >= 0) {
-            // Movetext before a tag section continues the game that is current.
-            Push(std::move(t));
-            game_.GameRules().CopyPosition(game_.Game().CurrentPosition, game_.GameRules().Current);
-            end = ReadMovetext(0);
-        } else {
-            t = Next();  // no game to read it into
+        // 2. A game begins with its first tag pair, or without tags at its first move number
+        // ("1. e4 e5 *" alone is a game).
+        const bool tags = t.Is('[');
+        if (!tags && !BeginsMovetext(t)) {
+            if ((t.Is('{') || t.Is(';')) && anyGame && t.Line == endLine_) {
+                HandleComment(t, CommentText(t));
+            } else if (t.Is('{') || t.Is(';')) {
+                AddText(between, CommentText(t));
+            } else if (anyGame && !t.Text.empty()) {
+                // 6. Nothing but a new game may follow a game's end.
+                Error(t, "'[' expected but '" + t.Text + "' found");
+            }
+            t = Next();
             continue;
         }
+        anyGame = true;
+        game_.NewGameRecord(defaultKind_, rules::Preset(defaultKind_, 0));
+        game_.Game().GameComment = std::move(between);
+        between.clear();
+        fen_.reset();
+        captured_.reset();
+        typeSeen_ = false;
+        Push(tags ? ReadTags(std::move(t)) : std::move(t));
+        BeginMovetext();
+        ReadMovetext(0);
         t = Next();
-        if (end == End::Termination) {
-            // 6. Nothing but a new game may follow a game's end.
-            while (t.Kind != Kind::End && !t.Is('[')) {
-                if (!t.Text.empty()) Error(t, "'[' expected but '" + t.Text + "' found");
-                t = Next();
-            }
-        }
     }
     // 7.
     const int count = game_.Games.Count();
@@ -272,13 +305,63 @@ bool PgnReader::ReadGames(std::string_view text, bool pdn) {
     return count > 0;
 }
 
+bool PgnReader::BeginsMovetext(const Token& t) const {
+    if (t.Kind != Kind::Number) return false;
+    const std::string_view rest = parser_->Rest();
+    const size_t dot = rest.find_first_not_of(" \t");
+    return dot != std::string_view::npos && rest[dot] == '.';
+}
+
+std::string PgnReader::CommentText(const Token& opening) {
+    if (opening.Is(';')) return std::string(parser_->RestOfLine());
+    bool closed = false;
+    return std::string(parser_->RawUntil('}', closed));
+}
+
+std::optional<std::string> PgnReader::QuotedTagValue() {
+    // The standard's string: "\"" and "\\" stand for a quote and a backslash; it ends at the
+    // quote that only blanks separate from the "]". Files that wrote quotes inside a value as
+    // they are ("a "quoted" name") read the same way: such a quote is followed by more text.
+    const std::string_view rest = parser_->Rest();
+    size_t i = rest.find_first_not_of(" \t");
+    if (i == std::string_view::npos || rest[i] != '"') return std::nullopt;
+    std::string value;
+    for (++i; i < rest.size() && rest[i] != '\r' && rest[i] != '\n'; ++i) {
+        const char c = rest[i];
+        if (c == '\\' && i + 1 < rest.size() && (rest[i + 1] == '"' || rest[i + 1] == '\\')) {
+            value += rest[++i];
+            continue;
+        }
+        if (c == '"') {
+            const size_t close = rest.find_first_not_of(" \t", i + 1);
+            if (close != std::string_view::npos && rest[close] == ']') {
+                parser_->Skip(close + 1);
+                return value;
+            }
+        }
+        value += c;
+    }
+    return std::nullopt;  // not closed on its line: read as the raw text up to "]"
+}
+
 PgnReader::Token PgnReader::ReadTags(Token bracket) {
     Token t = std::move(bracket);
-    while (t.Is('[')) {
+    while (t.Is('[') || t.Is(';')) {
+        if (t.Is(';')) {
+            // A note beside the tags: kept with the game's comment.
+            AddText(game_.Game().GameComment, CommentText(t));
+            t = Next();
+            continue;
+        }
         const Token name = Next();
         if (name.Kind == Kind::End) {
             Error(name, "']' expected but '' found");
             return name;
+        }
+        if (std::optional<std::string> quoted = QuotedTagValue()) {
+            HandleTag(name, std::move(*quoted));
+            t = Next();
+            continue;
         }
         bool closed = false;
         std::string value = Trim(parser_->RawUntil(']', closed));
@@ -351,8 +434,8 @@ void PgnReader::HandleTag(const Token& name, std::string value) {
     }
     switch (*tag) {
         case TagResult:
-            for (int i = 0; i < 4; ++i)
-                if (value == ResultText(i)) g.Outcome = static_cast<uint8_t>(i);
+            if (const std::optional<int> outcome = ResultOutcome(value))
+                g.Outcome = static_cast<uint8_t>(*outcome);
             break;
         case TagTimeControl:
             engine::ParseLevelText(value, g.Levels[2]);
@@ -506,11 +589,20 @@ PgnReader::End PgnReader::ReadMovetext(int depth) {
         }
         switch (t.Kind) {
             case Kind::Number:
-                if (HandleNumber(t)) return End::Termination;
+                if (const std::optional<int> outcome = HandleNumber(t)) {
+                    // A result inside a variation says how that line would end; only the
+                    // main line's result ends the game.
+                    if (depth > 0) continue;
+                    Terminate(*outcome, t);
+                    return End::Termination;
+                }
                 continue;
-            case Kind::Word:
-                HandleMove(t.Text, t);
+            case Kind::Word: {
+                std::string text = t.Text;
+                if (game_.Game().Kind == rules::GameKind::Chess) SkipEnPassantSuffix(text);
+                HandleMove(text, t);
                 continue;
+            }
             default:
                 break;
         }
@@ -531,6 +623,7 @@ PgnReader::End PgnReader::ReadMovetext(int depth) {
                 Error(n, "Bad mark number " + n.Text);
             }
         } else if (t.Is('*')) {
+            if (depth > 0) continue;
             Terminate(0, t);
             return End::Termination;
         } else if (t.Is('(')) {
@@ -539,15 +632,15 @@ PgnReader::End PgnReader::ReadMovetext(int depth) {
         } else if (t.Is(')')) {
             if (depth > 0) return End::Close;
             Error(t, "Move required but ')' found");
-        } else if (t.Is('{')) {
-            HandleComment(t);
+        } else if (t.Is('{') || t.Is(';')) {
+            HandleComment(t, CommentText(t));
         } else {
             Error(t, "Move required but '" + t.Text + "' found");
         }
     }
 }
 
-bool PgnReader::HandleNumber(const Token& number) {
+std::optional<int> PgnReader::HandleNumber(const Token& number) {
     Token next = Next();
     const bool word = next.Kind == Kind::Word;
     // Draughts moves are numbers joined by "-" or "x" ("11-15", "26x17x10", "29=K" for a
@@ -556,18 +649,21 @@ bool PgnReader::HandleNumber(const Token& number) {
     if (word && game_.Game().Kind == rules::GameKind::Draughts && JoinsDraughtsMove(next.Text) &&
         NamesAMove(number.Text + next.Text)) {
         HandleMove(number.Text + next.Text, number);
-        return false;
+        return std::nullopt;
     }
-    // Castling written with zeros.
-    if (number.Text == "0" && word && (next.Text == "-0" || next.Text == "-0-0")) {
-        HandleMove(next.Text == "-0" ? "O-O" : "O-O-O", number);
-        return false;
+    // Castling written with zeros, with or without its check mark ("0-0+").
+    if (number.Text == "0" && word) {
+        const std::string_view rest(next.Text.data(), next.Text.find_last_not_of("+#") + 1);
+        if (rest == "-0" || rest == "-0-0") {
+            HandleMove(rest == "-0" ? "O-O" : "O-O-O", number);
+            return std::nullopt;
+        }
     }
-    // A result.
-    if (word && (next.Text == "-0" || next.Text == "-1" || next.Text == "/2-1/2")) {
-        const int outcome = next.Text == "/2-1/2" ? 2 : number.Text != "1" ? 3 : 1;
-        Terminate(outcome, number);
-        return true;
+    // A result, also in the draughts file standard's forms ("2-0", "0-2", "1-1"). Only these
+    // texts: a draughts move such as "40-1" that names no legal move is no result.
+    if (word) {
+        if (const std::optional<int> outcome = ResultOutcome(number.Text + next.Text))
+            return outcome;
     }
     // A draughts move written as its destination alone ("20"): a number without a dot after
     // it that names a legal move.
@@ -575,7 +671,7 @@ bool PgnReader::HandleNumber(const Token& number) {
         NamesAMove(number.Text)) {
         Push(std::move(next));
         HandleMove(number.Text, number);
-        return false;
+        return std::nullopt;
     }
     // A move number; dots after it, a second one for the second player's move.
     bool second = false;
@@ -598,7 +694,31 @@ bool PgnReader::HandleNumber(const Token& number) {
                                 "\" may be \"" + MoveNumberText(start));
         }
     }
-    return false;
+    return std::nullopt;
+}
+
+void PgnReader::SkipEnPassantSuffix(std::string& move) {
+    // "exd6 e.p.", "exd6 ep", and "exd6e.p." with the suffix run into the move.
+    const std::string_view rest = parser_->Rest();
+    size_t length = 0;
+    if (move.size() > 2 && move.back() == 'e' && rest.starts_with(".p.")) {
+        move.pop_back();
+        length = 3;
+    } else {
+        const size_t at = std::min(rest.find_first_not_of(" \t\r\n"), rest.size());
+        const std::string_view word = rest.substr(at);
+        if (word.starts_with("e.p.")) {
+            length = at + 4;
+        } else if (word.starts_with("ep") && (word.size() == 2 || !IsWordChar(word[2]))) {
+            length = at + 2;
+        } else {
+            return;
+        }
+    }
+    // A check mark after the suffix belongs to the move, which gets its own again.
+    while (length < rest.size() && (rest[length] == '+' || rest[length] == '#'))
+        ++length;
+    parser_->Skip(length);
 }
 
 int PgnReader::PathMeant() {
@@ -639,6 +759,8 @@ std::string PgnReader::NextMoveText() const {
         if (t.Is('{')) {
             bool closed = false;
             ahead.RawUntil('}', closed);
+        } else if (t.Is(';') || t.Is('%')) {
+            ahead.RestOfLine();
         } else if (t.Is('$')) {
             ahead.Next();
         } else if (t.Kind == Kind::Number) {
@@ -701,9 +823,7 @@ void PgnReader::HandleMove(const std::string& text, const Token& at) {
     game_.RecordMove(index >= 0 ? static_cast<uint16_t>(index) : NullMove, !lookedAhead);
 }
 
-void PgnReader::HandleComment(const Token& brace) {
-    bool closed = false;
-    std::string text(parser_->RawUntil('}', closed));
+void PgnReader::HandleComment(const Token& brace, std::string text) {
     TGame& g = game_.Game();
     MoveNode* node = game_.CurrentNode();
     // Takes the first "[%name ...]" out of the comment and returns what stood inside.
@@ -759,10 +879,7 @@ void PgnReader::HandleComment(const Token& brace) {
                 node->EvalForm |= EvalWithDepth;
         }
     }
-    if (text.empty()) return;
-    std::string& target = node != nullptr ? node->Comment : g.GameComment;
-    if (!target.empty()) target += "\r\n";
-    target += text;
+    AddText(node != nullptr ? node->Comment : g.GameComment, text);
 }
 
 void PgnReader::HandleSuffix(const Token& first) {
@@ -792,10 +909,11 @@ void PgnReader::HandleSuffix(const Token& first) {
 
 void PgnReader::Terminate(int outcome, const Token& at) {
     TGame& g = game_.Game();
-    if (g.Outcome != 0 && g.Tags[TagResult] != ResultText(outcome)) {
+    if (g.Outcome != 0 && ResultOutcome(g.Tags[TagResult]) != outcome) {
         Warning(at, "Game termination and Result tag not equal");
     }
     if (g.Outcome == 0) g.Outcome = static_cast<uint8_t>(outcome);
+    endLine_ = at.Line;
 }
 
 PgnReader::End PgnReader::ReadVariation(int depth) {
@@ -826,9 +944,8 @@ PgnReader::End PgnReader::SkipVariation(const Token& open) {
             Push(std::move(t));
             return End::Bracket;
         }
-        if (t.Is('{')) {
-            bool closed = false;
-            parser_->RawUntil('}', closed);
+        if (t.Is('{') || t.Is(';')) {
+            CommentText(t);
         } else if (t.Is('(')) {
             ++levels;
         } else if (t.Is(')') && --levels == 0) {

@@ -14,6 +14,15 @@ namespace tvx::game {
 // variations, comments, marks, move times and evaluations. Problems never stop the reading:
 // each becomes a message with its line and column, and the games read so far stay.
 //
+// Besides the program's own files it reads the looser forms the file standard allows and other
+// programs write: comments from ";" to the end of the line, lines starting with "%" (skipped),
+// games without tags (beginning at their first move number), tag values with "\"" and "\\"
+// escapes or a "]" inside, an en-passant suffix after a move ("exd6 e.p."), castling with zeros
+// and a check mark ("0-0+"), the draughts file standard's results ("2-0", "0-2", "1-1"), and
+// results at the end of variations (dropped: only the main line's result ends a game). A
+// comment after a game's result on the same line goes to that game's last move; other
+// comments between games go to the game that follows.
+//
 // Choices where files leave room:
 // - A move that fits several legal moves is played as the last of them (the message says so);
 //   a move that fits none is recorded as a pass, so the record always replays from its start.
@@ -53,13 +62,24 @@ class PgnReader {
     // One error for each line of a text of problems.
     void ErrorLines(const Token& at, const std::string& lines);
 
+    // Whether a token outside a game begins a game without tags: a move number.
+    bool BeginsMovetext(const Token& t) const;
+    // The text of the comment that `opening` ("{" or ";") begins, which is read past.
+    std::string CommentText(const Token& opening);
     // The tag section from its first "[" on; returns the first token after it.
     Token ReadTags(Token bracket);
+    // A tag value written as a string, with its "]" read past; none (nothing read) when the
+    // value is not one string closed on its line.
+    std::optional<std::string> QuotedTagValue();
     void HandleTag(const Token& name, std::string value);
     void BeginMovetext();
     End ReadMovetext(int depth);
-    // Returns true when the number began a result (the movetext ends).
-    bool HandleNumber(const Token& number);
+    // The outcome when the number began a result; otherwise it was read as a move number or
+    // a move.
+    std::optional<int> HandleNumber(const Token& number);
+    // Reads past the en-passant suffix ("e.p.", "ep") after a chess move, taking it off the
+    // move's text when it was run into it.
+    void SkipEnPassantSuffix(std::string& move);
     void HandleMove(const std::string& text, const Token& at);
     // Whether a whole move text names a legal move of the reading position.
     bool NamesAMove(const std::string& text);
@@ -69,7 +89,9 @@ class PgnReader {
     std::string NextMoveText() const;
     // The highest square number in the draughts movetext ahead.
     int HighestSquareAhead() const;
-    void HandleComment(const Token& brace);
+    // A comment's text ("{...}" or "; ..." to the end of the line) for the current move, or for
+    // the game before its first move.
+    void HandleComment(const Token& brace, std::string text);
     // "!", "?", "!!", "??", "!?" or "?!" after a move: the move mark of that meaning.
     void HandleSuffix(const Token& first);
     void Terminate(int outcome, const Token& at);
@@ -87,6 +109,8 @@ class PgnReader {
     Token fenAt_;
     std::optional<std::string> captured_;
     bool numberChecked_ = false;
+    // The line of the last game's result.
+    int endLine_ = 0;
     bool typeSeen_ = false;
     std::string_view text_;
 };

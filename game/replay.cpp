@@ -5,6 +5,10 @@ namespace tvx::game {
 bool ReplayMove(rules::Rules& r, uint16_t move) {
     r.GenerateMoves();
     r.LegalMoves(false);
+    return PlayListedMove(r, move);
+}
+
+bool PlayListedMove(rules::Rules& r, uint16_t move) {
     const bool real = move < r.MoveCount();
     r.MakeMove(real ? r.MoveAt(move) : nullptr);
     r.SwitchSide();

@@ -13,4 +13,8 @@ namespace tvx::game {
 // made. r's list holds the legal moves of the position before the move afterwards.
 bool ReplayMove(rules::Rules& r, uint16_t move);
 
+// The same when r's list already holds the legal moves of r.Current (as ReplayMove leaves it,
+// or after a caller generated them): entry `move` is made without generating again.
+bool PlayListedMove(rules::Rules& r, uint16_t move);
+
 }  // namespace tvx::game

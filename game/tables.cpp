@@ -270,7 +270,11 @@ void WriteTagPair(std::string& out, std::string_view name, std::string_view valu
     out += "[";
     out += name;
     out += " \"";
-    out += value;
+    // The file standard's string escapes: a backslash before every quote and backslash.
+    for (const char c : value) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
     out += "\"]\r\n";
 }
 

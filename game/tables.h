@@ -72,7 +72,8 @@ enum class MarkStyle : uint8_t { MoveList = 0, Pgn = 1, Html = 2 };
 // non-empty text in italics).
 std::string MarksText(const std::array<uint8_t, 3>& marks, MarkStyle style);
 
-// Appends [Name "Value"] and CR LF; the value is written as it is.
+// Appends [Name "Value"] and CR LF; a quote or backslash in the value gets a backslash before
+// it, as the file standard writes strings.
 void WriteTagPair(std::string& out, std::string_view name, std::string_view value);
 
 }  // namespace tvx::game

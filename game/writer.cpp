@@ -53,6 +53,23 @@ void HtmlPieceLetters(std::string& move) {
     }
 }
 
+// A comment of the game-file style: in braces, or, when its text holds a "}" that would close
+// the braces early, as comments to the end of the line, a ";" line for each line of the text
+// (read back and joined, they give the same text).
+std::string CommentBlock(const std::string& text) {
+    if (text.find('}') == std::string::npos) return "{" + text + "} ";
+    std::string out;
+    for (size_t from = 0;;) {
+        const size_t end = text.find_first_of("\r\n", from);
+        out += ';';
+        out.append(text, from, end == std::string::npos ? std::string::npos : end - from);
+        out += "\r\n";
+        if (end == std::string::npos) break;
+        from = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return out;
+}
+
 // Writes the move tree from the rules object's current position (the game's start position).
 //
 // Every list is written as its main move, then each alternative as a variation in brackets
@@ -90,10 +107,16 @@ class MoveTextWriter {
                 }
                 continue;
             }
-            // Every alternative is written: the line goes on after the main move.
-            r_.CopyPosition(f.Before, r_.Current);
+            // Every alternative is written: the line goes on after the main move. A main move
+            // without alternatives was the last one written, so the list of the position before
+            // it is still the one its text was made from.
             const MoveNode& main = list.MainEntry();
-            ReplayMove(r_, main.Move);
+            if (list.Count() == 1) {
+                PlayListedMove(r_, main.Move);
+            } else {
+                r_.CopyPosition(f.Before, r_.Current);
+                ReplayMove(r_, main.Move);
+            }
             if (main.Next) {
                 f.List = main.Next.get();
                 ++f.Depth;
@@ -134,7 +157,9 @@ class MoveTextWriter {
 
         r_.GenerateMoves();
         r_.LegalMoves(false);
-        const uint8_t* move = node.Move < r_.MoveCount() ? r_.MoveAt(node.Move) : nullptr;
+        uint8_t* move = node.Move < r_.MoveCount() ? r_.MoveAt(node.Move) : nullptr;
+        // Checks and mates are marked ("Qh5+", "Qxf7#"), as the file standard asks.
+        if (move != nullptr) rules::MarkCheck(r_, move);
         std::string moveText = rules::MoveToText(r_, move, false, rules::NotationSettings{});
         if (html_) HtmlPieceLetters(moveText);
         text += moveText;
@@ -150,7 +175,7 @@ class MoveTextWriter {
             block += "[%eval " + EvalText(score, node.Result.Depth, node.EvalForm) + "]";
         }
         block += node.Comment;
-        if (!block.empty()) text += html_ ? "<i>" + block + "</i> " : "{" + block + "} ";
+        if (!block.empty()) text += html_ ? "<i>" + block + "</i> " : CommentBlock(block);
         return text;
     }
 
@@ -161,11 +186,14 @@ class MoveTextWriter {
             lineLength_ = entry.size();
         }
         out_ += entry;
+        // An entry that ends with a comment to the end of the line ends the line.
+        if (!out_.empty() && out_.back() == '\n') lineLength_ = 0;
     }
 
     void CloseVariation() {
         if (!out_.empty() && out_.back() == ' ') out_.pop_back();
-        out_ += " ) ";
+        if (out_.empty() || out_.back() != '\n') out_ += ' ';
+        out_ += ") ";
     }
 
     rules::Rules& r_;
@@ -343,7 +371,7 @@ std::string GameWriter::WriteGame(TGame& game, bool html) {
         out += "\r\n";
     }
     if (!game.GameComment.empty())
-        out += html ? "<i>" + game.GameComment + "</i> " : "{" + game.GameComment + "} ";
+        out += html ? "<i>" + game.GameComment + "</i> " : CommentBlock(game.GameComment);
 
     rules_->CopyPosition(game.StartPosition, rules_->Current);
     MoveTextWriter(*rules_, game, html, out).Write(game.FirstMoves.get());

@@ -191,10 +191,18 @@ void Rules::CheckMark(uint8_t* move, bool full) {
     PieceMove& m = *reinterpret_cast<PieceMove*>(move);
     const int side = Current.SideToMove;  // the side that has to answer the move
     const bool write = WriteMoves;
-    WriteMoves = false;
-    GenerateMoves();
-    WriteMoves = write;
-    if (!Gen.InCheck[side]) {
+    bool inCheck;
+    if (Geo.Kind == GameKind::Chess) {
+        // The attack test answers as the generation would (which never reports a check when
+        // kings may be taken), without generating every move: game files mark every move.
+        inCheck = !Geo.Opt.Illegal && ChessKingAttacked(side);
+    } else {
+        WriteMoves = false;
+        GenerateMoves();
+        WriteMoves = write;
+        inCheck = Gen.InCheck[side] != 0;
+    }
+    if (!inCheck) {
         m.Mark = 0;
         return;
     }

@@ -708,6 +708,17 @@ std::string MoveToText(const Rules& r, const uint8_t* move, bool display,
     return "--";
 }
 
+void MarkCheck(Rules& r, uint8_t* move) {
+    if (r.Kind() != GameKind::Chess && r.Kind() != GameKind::Shogi) return;
+    const Position before = r.Current;
+    const GeneratorState generated = r.Gen;
+    r.MakeMove(move);
+    r.SwitchSide();
+    r.CheckMark(move, true);
+    r.CopyPosition(before, r.Current);
+    r.Gen = generated;
+}
+
 // Reading steps, after the elements (MoveReader::Read):
 //  5. Chess and Shogi with Illegal off and two candidates: when exactly one of them is legal,
 //     it is the move (the list may hold moves that leave the king attacked).

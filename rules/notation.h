@@ -49,9 +49,16 @@ int SquareNumber(const Rules& r, int square);
 // and settings is ignored; with display on the settings apply and the en-passant suffix "ep"
 // and the draughts mark "." (a man one row before crowning) are added. captureSign is "x" or
 // the multiplication sign. A null move (nullptr) is "--". Check and mate marks are printed from
-// the move's Mark byte, which the caller fills with CheckMark after making the move.
+// the move's Mark byte, which the caller fills with MarkCheck (below) first.
 std::string MoveToText(const Rules& r, const uint8_t* move, bool display,
                        const NotationSettings& settings, std::string_view captureSign = "x");
+
+// Fills the Mark byte of a move of r's current list as written move text shows it: 1 when the
+// move gives check, 2 when it mates, 0 otherwise (made on r.Current, the opponent to move,
+// CheckMark with mates looked for, and taken back). Only Chess and Shogi have checks; with
+// Illegal on, kings may be left attacked and nothing is a check. r.Current and the generator's
+// results are as they were afterwards; other kinds' records are left alone.
+void MarkCheck(Rules& r, uint8_t* move);
 
 // Reads one move text from text[pos] against r's current list and returns the index of the
 // chosen move, or -1 when none fits. pos is advanced past what was read (leading blanks are

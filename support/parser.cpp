@@ -117,6 +117,13 @@ TDParser::Token TDParser::Next() {
                 ++pos_;
                 break;
             default: {
+                // A UTF-8 byte-order mark where a line starts (files joined one after
+                // another each bring theirs) is no text.
+                if (pos_ == lineStart_ && text_.substr(pos_).starts_with("\xEF\xBB\xBF")) {
+                    pos_ += 3;
+                    lineStart_ = pos_;
+                    continue;
+                }
                 // A byte no token may hold: reported and skipped.
                 char hex[8];
                 std::snprintf(hex, sizeof hex, "%02X", first);
@@ -142,6 +149,18 @@ std::string_view TDParser::RawUntil(char stop, bool& found) {
     found = !AtEnd();
     if (found) Advance();
     return raw;
+}
+
+std::string_view TDParser::RestOfLine() {
+    const size_t start = pos_;
+    while (!AtEnd() && text_[pos_] != '\r' && text_[pos_] != '\n')
+        ++pos_;
+    return text_.substr(start, pos_ - start);
+}
+
+void TDParser::Skip(size_t count) {
+    for (; count > 0 && !AtEnd(); --count)
+        Advance();
 }
 
 }  // namespace tvx::support

@@ -43,7 +43,8 @@ class MessageList {
 // character, then word characters and digits), numbers (digits), strings (between double
 // quotes on one line, "" standing for one quote), and single characters. Blanks and line breaks
 // (CR, LF, CR LF) separate tokens. A byte of class Other is reported and skipped, as is a
-// string that meets the end of its line.
+// string that meets the end of its line; a UTF-8 byte-order mark at the start of a line is
+// skipped silently.
 class TDParser {
   public:
     enum class CharClass : uint8_t { Other, Blank, LineBreak, Digit, Word, NumberPrefix, Single };
@@ -74,6 +75,13 @@ class TDParser {
     // then consumed; to the end of the text when there is none (found tells which). Line
     // breaks inside are counted. For tag values and comments, which are not tokenized.
     std::string_view RawUntil(char stop, bool& found);
+    // The text from the current place to the end of its line, without the line break, which
+    // is left for the next token. For rest-of-line comments.
+    std::string_view RestOfLine();
+    // The text not yet read, and a step over `count` bytes of it (line breaks counted): for
+    // readers that look at a few characters themselves.
+    std::string_view Rest() const { return text_.substr(pos_); }
+    void Skip(size_t count);
 
     bool AtEnd() const { return pos_ >= text_.size(); }
     size_t Offset() const { return pos_; }

@@ -149,7 +149,7 @@ TEST(Match, OpeningsAreTakenInTurnEachWithBothColours) {
     ASSERT_EQ(line.Code, ExitOk) << line.Err << line.Out;
     // Black mates at once, in both games.
     EXPECT_EQ(Count(line.Out, "0-1 (Checkmate, 4 plies"), 2) << line.Out;
-    EXPECT_EQ(Count(ReadFile(played), "1. f3 e5 2. g4 Qh4 {"), 2) << ReadFile(played);
+    EXPECT_EQ(Count(ReadFile(played), "1. f3 e5 2. g4 Qh4# {"), 2) << ReadFile(played);
 }
 
 TEST(Match, AMoveThatIsNotLegalStopsTheMatch) {

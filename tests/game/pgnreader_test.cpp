@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -58,10 +59,42 @@ struct Reader {
 
 const std::string Tags = "[Event \"e\"]\n[Site \"s\"]\n";
 
-TEST(PgnReader, MovetextOnlyMakesNoGame) {
+// The games of a collection written one after another, as a file holds them.
+std::string WriteAll(CurrentGame& game) {
+    GameWriter writer;
+    std::string text;
+    for (int i = 0; i < game.Games.Count(); ++i)
+        text += writer.WriteGame(game.Games.Game(i), false);
+    return text;
+}
+
+TEST(PgnReader, GamesWithoutTagsBeginAtTheirFirstMoveNumber) {
+    // Comments between games: after a result on its line, the ended game's; otherwise the next
+    // game's, as is a note beside the tags.
     Reader r;
-    EXPECT_FALSE(r.Read("1. e4 e5 2. Nf3 *"));
-    EXPECT_EQ(r.G.Games.Count(), 0);
+    ASSERT_TRUE(
+        r.Read("{first} 1. e4 e5 2. Nf3 1-0 {won}\n\n{second} ; and more\n"
+               "1. d4 d5 0-1 resigns\n[Event \"third\"] ; a note\n[Site \"x\"]\n\n1. c4 *\n"
+               "\n  1 . f4 *\n"));
+    ASSERT_EQ(r.G.Games.Count(), 4);
+    EXPECT_EQ(r.Line(0), (std::vector<std::string>{"e4", "e5", "Nf3"}));
+    EXPECT_EQ(r.G.Games.Game(0).Outcome, 1);
+    EXPECT_EQ(r.G.Games.Game(0).GameComment, "first");
+    EXPECT_EQ(r.G.Games.Game(0).FirstMoves->Entries[0].Next->Entries[0].Next->Entries[0].Comment,
+              "won");
+    EXPECT_EQ(r.Line(1), (std::vector<std::string>{"d4", "d5"}));
+    EXPECT_EQ(r.G.Games.Game(1).Outcome, 3);
+    EXPECT_EQ(r.G.Games.Game(1).GameComment, "second\r\n and more");
+    EXPECT_EQ(r.G.Games.Game(2).Tags[TagEvent], "third");
+    EXPECT_EQ(r.G.Games.Game(2).Tags[TagSite], "x");
+    EXPECT_EQ(r.G.Games.Game(2).GameComment, " a note");
+    EXPECT_EQ(r.Line(3), (std::vector<std::string>{"f4"}));
+    // A word after a game's end begins no game.
+    EXPECT_EQ(r.Messages(),
+              (std::vector<std::string>{"[Error] (4, 14..20): '[' expected but 'resigns' found"}));
+    Reader words;
+    EXPECT_FALSE(words.Read("no game here\n"));
+    EXPECT_EQ(words.G.Games.Count(), 0);
 }
 
 TEST(PgnReader, MovesResultsAndTheirMessages) {
@@ -103,6 +136,114 @@ TEST(PgnReader, MovesResultsAndTheirMessages) {
         EXPECT_EQ(r.G.Games.Game(0).Outcome, c.Outcome);
         EXPECT_EQ(r.Messages(), c.Messages);
     }
+}
+
+// The movetext of a written game (what follows the tags), blanks and line breaks collapsed.
+std::string WrittenMoves(TGame& g) {
+    GameWriter writer;
+    const std::string text = writer.WriteGame(g, false);
+    const size_t start = text.find("\r\n\r\n");
+    std::string moves;
+    for (const char c : text.substr(start == std::string::npos ? 0 : start + 4)) {
+        const bool blank = c == ' ' || c == '\r' || c == '\n';
+        if (blank && (moves.empty() || moves.back() == ' ')) continue;
+        moves += blank ? ' ' : c;
+    }
+    while (!moves.empty() && moves.back() == ' ')
+        moves.pop_back();
+    return moves;
+}
+
+// Problems the independent reader reports in a text ("" for none).
+std::string IndependentReaderProblems(const std::string& text) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tvx-import-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "in.pgn", std::ios::binary) << text;
+    const std::string command = std::string(TVX_PGN_EXTRACT) + " -s -r -l" +
+                                (dir / "log").string() + " " + (dir / "in.pgn").string();
+    const int status = std::system(command.c_str());
+    std::ifstream log(dir / "log", std::ios::binary);
+    std::string problems{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    std::filesystem::remove_all(dir);
+    if (status != 0) problems += "exit status " + std::to_string(status);
+    return problems;
+}
+
+// Forms of the file standard's import format that other programs and hand-edited files use:
+// each reads without a problem, is written in the standard's own form, and the independent
+// reader takes what is written without a complaint.
+TEST(PgnReader, ImportFormsOfTheStandard) {
+    const struct {
+        const char* Name;
+        std::string Text;
+        std::string Written;
+        int Outcome;
+    } cases[] = {
+        {"comment to the end of the line",
+         Tags + "1. e4 e5 ; a note {with a brace\r\n2. Nf3 {a; b} Nc6 ;\n3. Bb5 *",
+         "1. e4 e5 { a note {with a brace} 2. Nf3 {a; b} Nc6 3. Bb5 *", 0},
+        {"escape lines", "% first line\n" + Tags + "%x\n\n1. e4 e5\n% 2. d4\n2. Nf3 *",
+         "1. e4 e5 2. Nf3 *", 0},
+        {"en-passant suffix",
+         Tags + "1. e4 Nf6 2. e5 d5 3. exd6 e.p. cxd6 4. d4 Nc6 5. d5 e5 6. dxe6 ep Bxe6 "
+                "7. Nc3 b5 8. Nxb5 a5 9. Nc3 a4 10. b4 axb3e.p. 11. cxb3 *",
+         "1. e4 Nf6 2. e5 d5 3. exd6 cxd6 4. d4 Nc6 5. d5 e5 6. dxe6 Bxe6 7. Nc3 b5 8. Nxb5 a5 "
+         "9. Nc3 a4 10. b4 axb3 11. cxb3 *",
+         0},
+        {"castling with zeros and a check mark",
+         "[SetUp \"1\"]\n[FEN \"5k2/8/8/8/8/8/8/4K2R w K - 0 1\"]\n\n1. 0-0+ Ke8 2. Rf8+ Kxf8 *",
+         "1. O-O+ Ke8 2. Rf8+ Kxf8 *", 0},
+        {"results that end variations",
+         Tags + "1. e4 (1. f3 e5 2. g4 Qh4# 0-1) (1. d4 *) e5 2. Nf3 1-0",
+         "1. e4 (1. f3 e5 2. g4 Qh4# ) (1. d4 ) e5 2. Nf3 1-0", 1},
+        {"comment before the first move number, no tags", "{intro} 1. e4 e5 1/2-1/2",
+         "{intro} 1. e4 e5 1/2-1/2", 2},
+        {"checks and mates the file leaves out",
+         Tags + "1. e4 e5 2. Bc4 Nc6 3. Qh5 Nf6 4. Qxf7 1-0",
+         "1. e4 e5 2. Bc4 Nc6 3. Qh5 Nf6 4. Qxf7# 1-0", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Reader r;
+        ASSERT_TRUE(r.Read(c.Text));
+        EXPECT_TRUE(r.P.Messages().Empty()) << r.P.Messages().Text();
+        ASSERT_EQ(r.G.Games.Count(), 1);
+        TGame& g = r.G.Games.Game(0);
+        EXPECT_EQ(g.Outcome, c.Outcome);
+        EXPECT_EQ(WrittenMoves(g), c.Written);
+        const std::string written = WriteAll(r.G);
+        EXPECT_EQ(IndependentReaderProblems(written), "") << written;
+        // And what is written reads back to the same text.
+        Reader again;
+        ASSERT_TRUE(again.Read(written));
+        EXPECT_TRUE(again.P.Messages().Empty()) << again.P.Messages().Text();
+        EXPECT_EQ(WriteAll(again.G), written);
+    }
+}
+
+TEST(PgnReader, TagValuesAsTheStandardWritesStrings) {
+    // Escaped quotes and backslashes, a "]" inside a value, and the unescaped quotes of files
+    // that wrote values as they are.
+    Reader r;
+    ASSERT_TRUE(
+        r.Read("[White \"a \\\"quoted\\\" name\"]\n[Black \"back\\\\slash C:\\dir\"]\n"
+               "[Site \"x ] y\" ]\n[Event \"old \"quoted\" form\"]\n\n1. e4 *\n"));
+    EXPECT_TRUE(r.P.Messages().Empty()) << r.P.Messages().Text();
+    const TGame& g = r.G.Games.Game(0);
+    EXPECT_EQ(g.Tags[TagWhite], "a \"quoted\" name");
+    EXPECT_EQ(g.Tags[TagBlack], "back\\slash C:\\dir");
+    EXPECT_EQ(g.Tags[TagSite], "x ] y");
+    EXPECT_EQ(g.Tags[TagEvent], "old \"quoted\" form");
+    const std::string written = WriteAll(r.G);
+    for (const char* pair :
+         {"[White \"a \\\"quoted\\\" name\"]", "[Black \"back\\\\slash C:\\\\dir\"]",
+          "[Site \"x ] y\"]", "[Event \"old \\\"quoted\\\" form\"]"})
+        EXPECT_NE(written.find(pair), std::string::npos) << pair << "\n" << written;
+    EXPECT_EQ(IndependentReaderProblems(written), "");
+    Reader again;
+    ASSERT_TRUE(again.Read(written));
+    EXPECT_EQ(WriteAll(again.G), written);
 }
 
 TEST(PgnReader, TagsAndTheirEffects) {
@@ -225,8 +366,10 @@ TEST(PgnReader, SurvivesDeepNestingLongTokensAndDamage) {
 
     // Truncations and byte changes of a game with everything in it.
     const std::string game =
-        "[Event \"x\"]\r\n[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\"]\r\n"
-        "{c} 1. e4 $1 (1. d4 {v} d5 (1... Nf6)) e5 {[%emt 0:00:05][%eval 20,3]} 2. Nf3 1-0\r\n";
+        "% x\r\n[Event \"x \\\" ] \\\\\"]\r\n"
+        "[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\"]\r\n"
+        "{c} 1. e4 $1 (1. d4 {v} d5 (1... Nf6 *)) e5 {[%emt 0:00:05][%eval 20,3]} 2. Nf3 ; c\r\n"
+        "Nc6 3. 0-0+ Nd4 4. exd5 e.p. 1-0\r\n1. e4 *";
     for (size_t cut = 0; cut < game.size(); ++cut) {
         Reader r;
         r.Read(game.substr(0, cut));
@@ -265,15 +408,6 @@ bool IsPdn(const fs::path& path) {
     for (char& c : ext)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext == ".pdn";
-}
-
-// The games of a collection written one after another, as a file holds them.
-std::string WriteAll(CurrentGame& game) {
-    GameWriter writer;
-    std::string text;
-    for (int i = 0; i < game.Games.Count(); ++i)
-        text += writer.WriteGame(game.Games.Game(i), false);
-    return text;
 }
 
 std::set<std::string> MessageTexts(const support::MessageList& list) {
@@ -416,10 +550,78 @@ std::vector<fs::path> ChessFiles() {
     return files;
 }
 
+// The main-line moves of each game of a file as they are written, check and mate marks
+// included: tags, comments, variations, marks, move numbers and suffixes left out. A game
+// ends at its result.
+std::vector<std::vector<std::string>> MainLineMoves(const std::string& text) {
+    std::vector<std::vector<std::string>> games(1);
+    int depth = 0;
+    const size_t first = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;  // a byte-order mark
+    for (size_t i = first; i < text.size();) {
+        const char c = text[i];
+        const bool lineStart = i == first || text[i - 1] == '\n' || text[i - 1] == '\r';
+        if (c == ';' || (lineStart && (c == '[' || c == '%'))) {
+            i = std::min(text.find_first_of("\r\n", i), text.size());
+        } else if (c == '{') {
+            i = std::min(text.find('}', i), text.size() - 1) + 1;
+        } else if (c == '(' || c == ')') {
+            depth += c == '(' ? 1 : -1;
+            ++i;
+        } else if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+        } else {
+            const size_t end = std::min(text.find_first_of(" \t\r\n{}();", i), text.size());
+            std::string token = text.substr(i, end - i);
+            i = end;
+            if (depth > 0) continue;
+            if (token == "1-0" || token == "0-1" || token == "1/2-1/2" || token == "*") {
+                games.emplace_back();
+                continue;
+            }
+            const size_t digits = token.find_first_not_of("0123456789");
+            if (digits != 0 && digits != std::string::npos && token[digits] == '.')
+                token.erase(0, std::min(token.find_first_not_of('.', digits), token.size()));
+            while (!token.empty() && (token.back() == '!' || token.back() == '?'))
+                token.pop_back();
+            if (!token.empty() && token[0] != '$') games.back().push_back(token);
+        }
+    }
+    if (games.back().empty()) games.pop_back();
+    return games;
+}
+
 class ChessFileRoundTrip : public ::testing::TestWithParam<fs::path> {};
 
-// Read and written back, a file keeps every tag, evaluation, mark and comment.
-TEST_P(ChessFileRoundTrip, KeepsTagsEvaluationsMarksAndComments) {
+// Every check and mate the original marks on its main lines is marked at the same move of the
+// written file. Files that mark a mate only as a check ("+") get a mate ("#"), which can only
+// stand at the end of a game. A game is compared up to a move the reader could not translate
+// (written as a pass), and not at all where kings may be taken (no move is a check there).
+// (That nothing else is marked, the independent reader's notation shows below.)
+void ExpectChecksKept(const std::string& original, const std::string& written, CurrentGame& games) {
+    const auto before = MainLineMoves(original), after = MainLineMoves(written);
+    ASSERT_EQ(after.size(), before.size());
+    ASSERT_EQ(after.size(), static_cast<size_t>(games.Games.Count()));
+    for (size_t g = 0; g < before.size(); ++g) {
+        if (games.Games.Game(static_cast<int>(g)).Rules.Illegal) continue;
+        ASSERT_EQ(after[g].size(), before[g].size()) << "game " << g + 1;
+        for (size_t m = 0; m < before[g].size(); ++m) {
+            const std::string& was = before[g][m];
+            const std::string& is = after[g][m];
+            if (is == "--" && was != "--") break;
+            const char mark = was.back();
+            if (mark != '+' && mark != '#') continue;
+            SCOPED_TRACE("game " + std::to_string(g + 1) + " move " + std::to_string(m + 1));
+            if (mark == '+' && is.back() == '#') {
+                EXPECT_EQ(m + 1, before[g].size()) << "a mate before the end";
+            } else {
+                EXPECT_EQ(is.back(), mark) << was << " written " << is;
+            }
+        }
+    }
+}
+
+// Read and written back, a file keeps every tag, evaluation, mark, comment and check.
+TEST_P(ChessFileRoundTrip, KeepsTagsEvaluationsMarksCommentsAndChecks) {
     const fs::path& file = GetParam();
     const std::string original = ReadFile(file);
     Reader r;
@@ -440,6 +642,7 @@ TEST_P(ChessFileRoundTrip, KeepsTagsEvaluationsMarksAndComments) {
         EXPECT_EQ(is.Marks, was.Marks);
         EXPECT_EQ(is.Words, was.Words);
     }
+    ExpectChecksKept(original, written, r.G);
 }
 
 // The independent reader finds the same games and moves in the written file as in the
@@ -456,17 +659,20 @@ TEST_P(ChessFileRoundTrip, AnIndependentReaderFindsTheSameMoves) {
         fs::temp_directory_path() / ("tvx-roundtrip-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "ours.pgn", std::ios::binary) << WriteAll(r.G);
-    // The moves it reads, and its report of problems (each names the file and line).
-    auto moves = [&dir](const fs::path& in, const std::string& name) {
+    // The moves it reads (by their squares, or in its own standard notation with its own
+    // check marks), and its report of problems (each names the file and line).
+    auto moves = [&dir](const fs::path& in, const std::string& name, const char* form) {
         const fs::path out = dir / (name + ".txt"), log = dir / (name + ".log");
-        const std::string command = std::string(TVX_PGN_EXTRACT) +
-                                    " -s -C -N -V --notags -Wuci -o" + out.string() + " -l" +
-                                    log.string() + " \"" + in.string() + "\"";
+        const std::string command = std::string(TVX_PGN_EXTRACT) + " -s -C -N -V --notags -W" +
+                                    form + " -o" + out.string() + " -l" + log.string() + " \"" +
+                                    in.string() + "\"";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return std::pair{ReadFile(out), ReadFile(log).find("File ") != std::string::npos};
     };
-    const auto [theirs, theirProblems] = moves(file, "theirs");
-    const auto [ours, ourProblems] = moves(dir / "ours.pgn", "ours");
+    const std::string written = ReadFile(dir / "ours.pgn");
+    const auto [theirs, theirProblems] = moves(file, "theirs", "uci");
+    const auto [ours, ourProblems] = moves(dir / "ours.pgn", "ours", "uci");
+    const auto [oursInTheirNotation, ignored] = moves(dir / "ours.pgn", "san", "san");
     fs::remove_all(dir);
     if (theirProblems && (theirs.empty() || ours != theirs)) {
         GTEST_SKIP() << "the independent reader rejects part of the original";
@@ -474,6 +680,10 @@ TEST_P(ChessFileRoundTrip, AnIndependentReaderFindsTheSameMoves) {
     EXPECT_FALSE(theirs.empty());
     EXPECT_EQ(ours, theirs);
     EXPECT_TRUE(theirProblems || !ourProblems);
+    // Its notation of the main lines is ours, checks and mates marked at the same moves.
+    if (!ourProblems) {
+        EXPECT_EQ(MainLineMoves(written), MainLineMoves(oursInTheirNotation));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(RefData, ChessFileRoundTrip, ::testing::ValuesIn(ChessFiles()),
@@ -587,10 +797,14 @@ TEST(PgnReader, SiteExportsComeBackAsTheyWere) {
 }
 
 TEST(PgnReader, AByteOrderMarkBeforeTheTextIsSkipped) {
+    // Also where files joined one after another each bring theirs.
     Reader r;
-    ASSERT_TRUE(r.Read("\xEF\xBB\xBF[Event \"e\"]\n\n1. e4 *\n"));
+    ASSERT_TRUE(
+        r.Read("\xEF\xBB\xBF[Event \"e\"]\n\n1. e4 *\n\xEF\xBB\xBF[Event \"f\"]\n\n1. d4 *\n"));
     EXPECT_TRUE(r.P.Messages().Empty()) << r.P.Messages().Text();
+    ASSERT_EQ(r.G.Games.Count(), 2);
     EXPECT_EQ(r.G.Games.Game(0).Tags[TagEvent], "e");
+    EXPECT_EQ(r.G.Games.Game(1).Tags[TagEvent], "f");
 }
 
 TEST(PgnReader, SiteVariantNamesSelectThePresets) {
@@ -638,6 +852,22 @@ TEST(PgnReader, DraughtsFilesOfTheFileStandard) {
     EXPECT_EQ(r.G.Games.Game(2).Rules.Name, "Czech Dama");
     EXPECT_EQ(r.Messages(),
               (std::vector<std::string>{"[Warning] (8, 2..9): Game type 25 not supported"}));
+
+    // The standard's results, in tags and at the end; a move to square 1 that names no legal
+    // move ("32-1") is no result and the game goes on.
+    Reader results;
+    ASSERT_TRUE(
+        results.Read("[Result \"2-0\"]\n1. 11-15 2-0\n[Result \"0-2\"]\n1. 11-15 0-2\n"
+                     "[Result \"1-1\"]\n1. 11-15 1-1\n[Event \"e\"]\n"
+                     "1. 11-15 22-18 2. 32-1 18x11 *\n",
+                     true));
+    ASSERT_EQ(results.G.Games.Count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(results.G.Games.Game(i).Outcome,
+                  (std::array{1, 3, 2, 0})[static_cast<size_t>(i)]);
+    EXPECT_EQ(results.Line(3), (std::vector<std::string>{"11-15", "22-18", "--", "18x11"}));
+    EXPECT_EQ(results.Messages(),
+              (std::vector<std::string>{"[Error] (8, 21..22): Can not translate move -1"}));
 }
 
 }  // namespace

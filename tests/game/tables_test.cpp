@@ -50,8 +50,9 @@ TEST(GameTables, MarksInTheirThreeStylesAndResults) {
     EXPECT_EQ(ResultText(0, true), "");
     EXPECT_EQ(ResultText(9), "*");
     std::string out;
-    WriteTagPair(out, "White", "A \"B\"");  // written as it is, nothing escaped
-    EXPECT_EQ(out, "[White \"A \"B\"\"]\r\n");
+    // Quotes and backslashes escaped as the file standard writes strings.
+    WriteTagPair(out, "White", "A \"B\" C:\\x");
+    EXPECT_EQ(out, "[White \"A \\\"B\\\" C:\\\\x\"]\r\n");
 }
 
 }  // namespace

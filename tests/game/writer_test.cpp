@@ -14,6 +14,7 @@
 
 #include "engine/search.h"
 #include "game/opening.h"
+#include "game/pgnreader.h"
 #include "game/replay.h"
 #include "rules/notation.h"
 #include "support/version.h"
@@ -229,6 +230,48 @@ TEST(GameWriter, CommentBlockHoldsCommentsTimeAndEvaluation) {
     EXPECT_EQ(writer.WriteGame(b.Game, true),
               "1. e4 <i>x[%eval 35,12]y</i> e5 <i>[%eval -20,9]</i> 2. Jf3 "
               "\r\nJc6 <i>[%eval -32768,3]</i> <b>\r\n\r\n</b>");
+}
+
+TEST(GameWriter, MarksChecksAndMatesWhereKingsMustBeKeptSafe) {
+    GameWriter writer;
+    // In the main line and in variations.
+    Builder chess;
+    chess.Main({"f3", "e5", "g4", "Qh4"});
+    chess.Variation(1, {"e6", "d4", "Bb4"});
+    EXPECT_EQ(OneLine(MoveSection(writer.WriteGame(chess.Game, false))),
+              "1. f3 e5 (1... e6 2. d4 Bb4+ ) 2. g4 Qh4#  *");
+    // A drop gives check like any move.
+    Builder crazyhouse(GameKind::Chess, rules::Preset(GameKind::Chess, 3));
+    crazyhouse.Main({"e4", "f5", "exf5", "Nf6", "@f7"});
+    EXPECT_EQ(OneLine(MoveSection(writer.WriteGame(crazyhouse.Game, false))),
+              "1. e4 f5 2. exf5 Nf6 3. @f7+  *");
+    // Where kings may be taken, an attacked king is no check.
+    Builder suicide(GameKind::Chess, rules::Preset(GameKind::Chess, 1));
+    suicide.Main({"e3", "d6", "Bb5"});
+    EXPECT_EQ(OneLine(MoveSection(writer.WriteGame(suicide.Game, false))), "1. e3 d6 2. Bb5  *");
+}
+
+TEST(GameWriter, CommentsHoldingAClosingBraceGoToTheEndOfTheLine) {
+    Builder b;
+    b.Main({"e4", "e5", "Nf3"});
+    b.Game.GameComment = "a } b";
+    b.MainNode(0).Comment = "see {this}\r\nand that";
+    b.MainNode(1).Comment = "plain";
+    GameWriter writer;
+    const std::string text = writer.WriteGame(b.Game, false);
+    EXPECT_EQ(MoveSection(text),
+              ";a } b\r\n1. e4 ;see {this}\r\n;and that\r\ne5 {plain} 2. Nf3  *\r\n\r\n");
+    // Read back, the comments are what they were.
+    auto r = std::make_unique<rules::Rules>();
+    GameHost host;
+    CurrentGame game(*r, host);
+    PgnReader reader(game);
+    ASSERT_TRUE(reader.ReadGames(text, false));
+    EXPECT_TRUE(reader.Messages().Empty()) << reader.Messages().Text();
+    const TGame& back = game.Games.Game(0);
+    EXPECT_EQ(back.GameComment, "a } b");
+    EXPECT_EQ(back.FirstMoves->MainEntry().Comment, "see {this}\r\nand that");
+    EXPECT_EQ(back.FirstMoves->MainEntry().Next->MainEntry().Comment, "plain");
 }
 
 TEST(MoveTimeText, HoursMinutesSecondsAndDecimals) {

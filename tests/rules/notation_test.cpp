@@ -365,6 +365,41 @@ TEST(NotationWriter, ShogiMoves) {
     EXPECT_EQ(text(10), "Gc-3b");
 }
 
+TEST(NotationWriter, MarkCheckFindsShogiChecksAndMates) {
+    // The gold dropped in front of the king, guarded by a pawn, mates; dropped beside that
+    // square it only checks; far away it does nothing.
+    constexpr int King = 6, Pawn = 7, Gold = 11;
+    auto r = MakeRules(GameKind::Shogi);
+    testing::PlacePieces(*r, {{"e1", King}, {"e9", -King}, {"e7", Pawn}});
+    r->Current.CapturedOf(-Gold) = 1;  // side 0's hand
+    r->ComputeKey(r->Current);
+    r->GenerateMoves();
+    r->LegalMoves(false);
+    const Position before = r->Current;
+    const auto drop = [&](const char* square) -> uint8_t* {
+        for (int i = 0; i < r->MoveCount(); ++i) {
+            const PieceMove& m = r->PieceMoveAt(i);
+            if (m.Special == SpecialDrop && m.Piece == Gold && m.To == Sq(*r, square))
+                return r->MoveAt(i);
+        }
+        ADD_FAILURE() << "no gold drop on " << square;
+        return nullptr;
+    };
+    for (const auto& [square, mark] :
+         {std::pair{"e8", 2}, std::pair{"d8", 1}, std::pair{"a2", 0}}) {
+        uint8_t* move = drop(square);
+        if (move == nullptr) continue;
+        MarkCheck(*r, move);
+        EXPECT_EQ(reinterpret_cast<const PieceMove*>(move)->Mark, mark) << square;
+        const std::string text = MoveToText(*r, move, false, {});
+        const char sign = text.back();
+        EXPECT_EQ(sign == '+' ? 1 : sign == '#' ? 2 : 0, mark) << text;
+        // The position and the list are as they were.
+        EXPECT_TRUE(r->PositionsEqual(r->Current, before)) << square;
+        EXPECT_EQ(drop(square), move);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TEST(NotationReader, PieceLettersAndPawnCaptures) {

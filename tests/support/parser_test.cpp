@@ -63,6 +63,23 @@ TEST(TDParser, ProblemsWithLinesAndColumns) {
     EXPECT_EQ(x.Column, 4);
     EXPECT_EQ(p.RawUntil('}', found), "");
     EXPECT_FALSE(found);
+
+    // The rest of a line stops before its line break (CR or LF); a skip counts the lines it
+    // steps over.
+    TDParser q("; note {x\rNf3 ; y\r\n  e.p. e5", raw);
+    EXPECT_TRUE(q.Next().Is(';'));
+    EXPECT_EQ(q.RestOfLine(), " note {x");
+    EXPECT_EQ(q.Next().Text, "Nf3");
+    EXPECT_TRUE(q.Next().Is(';'));
+    EXPECT_EQ(q.RestOfLine(), " y");
+    EXPECT_TRUE(q.Rest().starts_with("\r\n  e.p."));
+    q.Skip(8);
+    const auto e5 = q.Next();
+    EXPECT_EQ(e5.Text, "e5");
+    EXPECT_EQ(e5.Line, 3);
+    EXPECT_EQ(e5.Column, 8);
+    EXPECT_EQ(q.RestOfLine(), "");
+    EXPECT_TRUE(raw.Empty()) << raw.Text();
 }
 
 }  // namespace
