@@ -341,8 +341,10 @@ class PipedEngine {
 
     void Send(const std::string& line) {
         const std::string text = line + "\n";
-        ASSERT_EQ(::write(input_[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        // Taken before writing: the engine may read the line and start its clock before this
+        // thread runs again.
         sent_ = Clock::now();
+        ASSERT_EQ(::write(input_[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
     }
     // Milliseconds since the last command was sent.
     int64_t SinceSent() const {
@@ -397,10 +399,11 @@ TEST(Uci, AnswersInTimeWhileSearching) {
     ASSERT_TRUE(engine.Read("bestmove "));
     EXPECT_LE(engine.SinceSent(), 300);
     EXPECT_TRUE(LegalTexts(fen, {}).count(BestMove(engine.Seen))) << engine.Seen.back();
-    // A time per move is kept to within 50 ms.
+    // A time per move is kept to within 50 ms. The engine counts whole milliseconds, so its
+    // 200 may be up to one short of ours.
     engine.Send("go movetime 200");
     ASSERT_TRUE(engine.Read("bestmove "));
-    EXPECT_GE(engine.SinceSent(), 200);
+    EXPECT_GE(engine.SinceSent(), 199);
     EXPECT_LE(engine.SinceSent(), 250);
 
     // More than two seconds between two searches (the other side thinking) are not lag.
