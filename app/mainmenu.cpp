@@ -140,8 +140,8 @@ void TfMain::BuildFileMenu() {
     needDocument_.push_back(
         Item(m, "&Delete...", "Delete1", "", idle([this] { documents_->Delete(); })));
     m->addSeparator();
-    Later(m, "&Print...", "Print1");
-    Later(m, "P&rinter Setup...", "PrinterSetup1");
+    needDocument_.push_back(Item(m, "&Print...", "Print1", "", [this] { ShowPrint(); }));
+    Item(m, "P&rinter Setup...", "PrinterSetup1", "", [this] { SetupPrinter(); });
     Later(m, "File &Extensions...", "FileExtensions1");
     Item(m, "Save Se&ttings", "SaveSettings1", "", [this] { WriteSettings(); });
     m->addSeparator();

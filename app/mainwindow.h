@@ -15,6 +15,7 @@
 #include "app/dialogs.h"
 #include "app/documents.h"
 #include "app/pieceimages.h"
+#include "app/printdialog.h"
 #include "app/sounds.h"
 #include "app/toolwindows.h"
 #include "app/turnflow.h"
@@ -27,6 +28,7 @@ class QAction;
 class QDialog;
 class QActionGroup;
 class QMenu;
+class QPrinter;
 class QToolBar;
 
 namespace tvx::app {
@@ -45,6 +47,7 @@ class TfGamesList;
 class TfPositionSetup;
 class TfBoardDesign;
 class TfSounds;
+class TfPrint;
 class TfEngineParameters;
 class TfLevels;
 
@@ -253,6 +256,11 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     // ---- Board design ----
     void ShowBoardDesign();
     void ShowSounds();
+    // ---- Printing ----
+    void ShowPrint();
+    void SetupPrinter();
+    // Prints the current game's sheet as the print settings say.
+    void PrintSheet(PrintTarget target, PrintForm form);
     // A dialog comes back where it was last closed (its section of the settings).
     void KeepPlace(QDialog* dialog, std::string_view section);
     // The analysis window's panels, and the row of reported line `index` of the line list.
@@ -336,6 +344,8 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     QPointer<TfPositionSetup> positionSetup_;
     QPointer<TfBoardDesign> boardDesign_;
     QPointer<TfSounds> soundsDialog_;
+    QPointer<TfPrint> printDialog_;
+    std::unique_ptr<QPrinter> printer_;  // made at the first print or setup
     std::unique_ptr<game::PositionEditor> editor_;
     QMenu* gameMenu_ = nullptr;
     // The piece pictures of the kind shown, loaded again when the kind or the design changes.

@@ -158,22 +158,27 @@ std::string TextMoves(const std::vector<SheetRow>& rows) {
     return out;
 }
 
-std::string TextSheet(const TGame& game, const SheetParts& parts) {
-    std::string out;
+SheetTexts TextSheetParts(const TGame& game, const SheetParts& parts) {
+    SheetTexts out;
     if (parts.GameInfo) {
         for (const std::string& line : SheetInfoLines(game))
-            out += line + std::string(LineEnd);
-        out += LineEnd;
+            out.Info += line + std::string(LineEnd);
+        out.Info += LineEnd;
     }
     if (game.Kind == rules::GameKind::None) return out;
     rules::Rules r;
     r.SetupGame(game.Kind, game.Rules);
     if (parts.Diagram) {
         r.CopyPosition(game.CurrentPosition, r.Current);
-        out += TextDiagram(r);
+        out.Diagram = TextDiagram(r);
     }
-    if (parts.Moves) out += TextMoves(SheetMoveRows(r, game, parts.Time));
+    if (parts.Moves) out.Moves = TextMoves(SheetMoveRows(r, game, parts.Time));
     return out;
+}
+
+std::string TextSheet(const TGame& game, const SheetParts& parts) {
+    const SheetTexts texts = TextSheetParts(game, parts);
+    return texts.Info + texts.Diagram + texts.Moves;
 }
 
 }  // namespace tvx::game

@@ -61,8 +61,16 @@ std::string TextDiagram(const rules::Rules& r);
 // second player begins with its number and " . . .       ".
 std::string TextMoves(const std::vector<SheetRow>& rows);
 
-// The whole text sheet of a game in the order information, diagram (the displayed position),
-// moves, each part when asked for; the information ends with an empty line.
+// The three parts of the text sheet, each empty when not asked for: the information (ending
+// with an empty line), the diagram of the displayed position, the moves.
+struct SheetTexts {
+    std::string Info;
+    std::string Diagram;  // in code page 437
+    std::string Moves;
+};
+SheetTexts TextSheetParts(const TGame& game, const SheetParts& parts);
+
+// The whole text sheet of a game: its parts in the order information, diagram, moves.
 std::string TextSheet(const TGame& game, const SheetParts& parts);
 
 }  // namespace tvx::game
