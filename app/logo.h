@@ -1,8 +1,17 @@
 #pragma once
 
+#include <QFont>
+#include <QSize>
 #include <QWidget>
 
+class QPainter;
+
 namespace tvx::app {
+
+// The logo's picture, drawn from (0, 0) at LogoSize: a corner of a board with two stones and the
+// program's name.
+inline constexpr QSize LogoSize(360, 180);
+void DrawLogo(QPainter& painter, const QFont& base);
 
 // The program's logo: a small frameless window drawn by the program (a corner of a board and
 // the program's name) that closes itself after a few seconds or at a click.

@@ -2,11 +2,13 @@
 #include <filesystem>
 
 #include "app/mainwindow.h"
+#include "support/version.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Tavlix");
-    QApplication::setApplicationVersion("0.1");
+    QApplication::setApplicationVersion(QString::fromUtf8(tvx::support::ProgramVersion.data(),
+                                                           static_cast<qsizetype>(tvx::support::ProgramVersion.size())));
     tvx::app::StartOptions options;
     for (int i = 1; i < argc; ++i)
         options.Arguments.emplace_back(argv[i]);

@@ -21,6 +21,7 @@
 #include "app/mainwindow.h"
 #include "app/soundsdialog.h"
 
+#include "app/about.h"
 #include "app/analysiswindow.h"
 #include "app/engineparams.h"
 #include "app/levelsdialog.h"
@@ -767,8 +768,8 @@ void TfMain::BuildHelpMenu() {
     m->addSeparator();
     Item(m, "Parameters Help...", "ParametersHelp1", "", [this] { ShowParametersHelp(); });
     Item(m, "Messages...", "Messages1", "", [this] { ShowMessages(); });
-    // The program has no web page yet.
-    Later(m, "Homepage", "Homepage1");
+    // The program has no web page yet: the item stays disabled and says so.
+    Later(m, "Homepage", "Homepage1")->setStatusTip("Tavlix has no web page yet");
     m->addSeparator();
     // Printing, figures and diagrams come with their own work.
     Later(m, "Generate Chess Numbers", "GenerateChessNumbers1");
@@ -1519,10 +1520,11 @@ void TfMain::OpenHelpFile(const std::filesystem::path& file) {
 }
 
 void TfMain::About() {
-    ask_->Message(Dialogs::Kind::Information,
-                  "Tavlix " + QCoreApplication::applicationVersion() +
-                      "\nA program for playing and studying two-player board games:\nChess and "
-                      "its variants, Draughts, Shogi, Gomoku, Jungle and Explosion.");
+    auto* about = new TfAbout(this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+    about->raise();
+    about->activateWindow();
 }
 
 }  // namespace tvx::app

@@ -1,6 +1,8 @@
 // The main window's printing commands: the print dialog, the printer setup and the sheet sent
 // to a file, the printer or a PDF file.
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
@@ -40,11 +42,11 @@ void TfMain::ShowPrint() {
         };
         printDialog_ = new TfPrint(settings_.Print, std::move(hooks), this);
     }
-    // A first print goes to the user's documents folder.
+    // A first print goes to the user's documents folder (the home folder when there is none).
     if (settings_.Print.FileName.empty()) {
-        const QString documents =
-            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        settings_.Print.FileName = (documents + "/Game sheet").toStdString();
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!QFileInfo(folder).isDir()) folder = QDir::homePath();
+        settings_.Print.FileName = (folder + "/Game sheet").toStdString();
     }
     printDialog_->Start();
     printDialog_->adjustSize();

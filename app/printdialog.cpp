@@ -96,6 +96,7 @@ QImage SheetPicture(const game::TGame& game, const game::SheetParts& parts) {
     if (parts.GameInfo) {
         for (const std::string& line : game::SheetInfoLines(game))
             info << Q(line);
+        info << QString();  // an empty line before the moves, as on the text sheet
     }
 
     const QFont font = SheetFont(14);

@@ -87,7 +87,9 @@ std::vector<std::string> SheetInfoLines(const TGame& game) {
         std::string value = game.Tags[static_cast<size_t>(tag)];
         if (tag == TagResult && !Known(value) && game.Outcome != 0)
             value = std::string(ResultText(game.Outcome));
-        if (Known(value)) lines.push_back(std::string(TagName(tag)) + ": " + value);
+        // "*" is the result of a game still going on: nothing to tell.
+        if (Known(value) && !(tag == TagResult && value == "*"))
+            lines.push_back(std::string(TagName(tag)) + ": " + value);
     }
     return lines;
 }

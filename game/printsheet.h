@@ -41,7 +41,8 @@ struct SheetRow {
 };
 
 // The game's information: "Event: ...", "Site: ...", "Date: ...", "Round: ...", "White: ...",
-// "Black: ...", "Result: ..." for the tags that are known (not empty and not "?").
+// "Black: ...", "Result: ..." for the tags that are known (not empty and not "?"; a result
+// "*" tells nothing either).
 std::vector<std::string> SheetInfoLines(const TGame& game);
 
 // The displayed line of the game from its start position, one row per full move, each move in

@@ -568,6 +568,19 @@ class MainWindowTest : public QObject {
         }
     }
 
+    void aboutTellsTheVersionAndTheBuild() {
+        Sandbox box;
+        auto w = box.Start();
+        Trigger(*w, "About1");
+        auto* about = w->findChild<QDialog*>("fAbout");
+        QVERIFY(about != nullptr && about->isVisible());
+        const QString build = about->findChild<QLabel*>("Build")->text();
+        QVERIFY(build.contains(QString("Version ") + TVX_VERSION));
+        QVERIFY(build.contains(QString("Qt ") + qVersion()));
+        // There is no web page to open.
+        QVERIFY(!w->Action("Homepage1")->isEnabled());
+    }
+
     void illegalParametersWarnAndShowTheHelp() {
         Sandbox box;
         auto w = box.Start({"/x", "missing.pgn", "-NoHash"});
