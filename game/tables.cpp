@@ -1,6 +1,8 @@
 // The game-text vocabulary: tag names and annotation texts, numbered as the records store them.
 #include "game/tables.h"
 
+#include "support/text.h"
+
 namespace tvx::game {
 
 namespace {
@@ -257,7 +259,7 @@ std::string MarksText(const std::array<uint8_t, 3>& marks, MarkStyle style) {
         } else if (m == 19) {
             text += "-+ ";
         } else if (style == MarkStyle::Html) {
-            text += std::string(AnnotationText(m)) + " ";
+            text += support::EscapeHtml(AnnotationText(m)) + " ";
         } else {
             text += "$" + std::to_string(m) + " ";
         }

@@ -29,6 +29,7 @@ enum TagIndex : int {
     TagSetUp = 31,
     TagFEN = 32,
     TagPlyCount = 36,
+    TagComment = 37,
     TagGameType = 49,
     TagVariant = 50,
     TagBackwardJump = 51,

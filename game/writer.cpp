@@ -11,6 +11,7 @@
 #include "game/tables.h"
 #include "rules/notation.h"
 #include "rules/positiontext.h"
+#include "support/text.h"
 #include "support/version.h"
 
 namespace tvx::game {
@@ -161,7 +162,10 @@ class MoveTextWriter {
         // Checks and mates are marked ("Qh5+", "Qxf7#"), as the file standard asks.
         if (move != nullptr) rules::MarkCheck(r_, move);
         std::string moveText = rules::MoveToText(r_, move, false, rules::NotationSettings{});
-        if (html_) HtmlPieceLetters(moveText);
+        if (html_) {
+            HtmlPieceLetters(moveText);
+            moveText = support::EscapeHtml(moveText);
+        }
         text += moveText;
         text += " ";
         text += MarksText(node.Marks, html_ ? MarkStyle::Html : MarkStyle::Pgn);
@@ -175,7 +179,9 @@ class MoveTextWriter {
             block += "[%eval " + EvalText(score, node.Result.Depth, node.EvalForm) + "]";
         }
         block += node.Comment;
-        if (!block.empty()) text += html_ ? "<i>" + block + "</i> " : CommentBlock(block);
+        // A page shows a comment as text: whatever markup it holds is escaped.
+        if (!block.empty())
+            text += html_ ? "<i>" + support::EscapeHtml(block) + "</i> " : CommentBlock(block);
         return text;
     }
 
@@ -357,35 +363,40 @@ void GameWriter::WriteVariantTags(const TGame& game, std::string& out) const {
 }
 
 std::string GameWriter::WriteGame(TGame& game, bool html) {
+    if (html) return WriteGameHtml(game);
     Prepare(game);
     std::string out;
-    if (!html) {
-        FillTags(game);
-        for (int tag = 0; tag < TagCount; ++tag) {
-            const std::string& value = game.Tags[static_cast<size_t>(tag)];
-            if (!value.empty()) WriteTagPair(out, TagName(tag), value);
-        }
-        WriteVariantTags(game, out);
-        for (const auto& [name, value] : game.OtherTags)
-            WriteTagPair(out, name, value);
-        out += "\r\n";
+    FillTags(game);
+    for (int tag = 0; tag < TagCount; ++tag) {
+        const std::string& value = game.Tags[static_cast<size_t>(tag)];
+        if (!value.empty()) WriteTagPair(out, TagName(tag), value);
     }
-    if (!game.GameComment.empty())
-        out += html ? "<i>" + game.GameComment + "</i> " : CommentBlock(game.GameComment);
+    WriteVariantTags(game, out);
+    for (const auto& [name, value] : game.OtherTags)
+        WriteTagPair(out, name, value);
+    out += "\r\n";
+    if (!game.GameComment.empty()) out += CommentBlock(game.GameComment);
+    WriteMoveText(game, false, out);
+    out += " ";
+    out += ResultText(game.Outcome);
+    out += "\r\n\r\n";
+    return out;
+}
 
+std::string GameWriter::WriteGameHtml(const TGame& game) {
+    Prepare(game);
+    std::string out;
+    if (!game.GameComment.empty()) out += "<i>" + support::EscapeHtml(game.GameComment) + "</i> ";
+    WriteMoveText(game, true, out);
+    out += "<b>";
+    out += ResultText(game.Outcome, true);
+    out += "\r\n\r\n</b>";
+    return out;
+}
+
+void GameWriter::WriteMoveText(const TGame& game, bool html, std::string& out) {
     rules_->CopyPosition(game.StartPosition, rules_->Current);
     MoveTextWriter(*rules_, game, html, out).Write(game.FirstMoves.get());
-
-    if (html) {
-        out += "<b>";
-        out += ResultText(game.Outcome, true);
-        out += "\r\n\r\n</b>";
-    } else {
-        out += " ";
-        out += ResultText(game.Outcome);
-        out += "\r\n\r\n";
-    }
-    return out;
 }
 
 }  // namespace tvx::game

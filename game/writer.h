@@ -39,6 +39,10 @@ class GameWriter {
     // roster tag) and stores them, with the opening's line, in the record; the HTML style
     // leaves the record as it is. The displayed position and the move tree are never changed.
     std::string WriteGame(TGame& game, bool html);
+    // The HTML style on its own: the move text with marks and comments, then the result in
+    // bold. Everything taken from the record (comments above all) is escaped for the page, so
+    // a comment shows as the text it is and can add no markup.
+    std::string WriteGameHtml(const TGame& game);
 
     WriterSettings Settings;
 
@@ -48,6 +52,8 @@ class GameWriter {
     void FillTags(TGame& game);
     // The tags that describe rules other than the kind's default, after the table's tags.
     void WriteVariantTags(const TGame& game, std::string& out) const;
+    // The move text: the tree written from the game's start position.
+    void WriteMoveText(const TGame& game, bool html, std::string& out);
 
     std::unique_ptr<rules::Rules> rules_;
     bool prepared_ = false;
