@@ -773,8 +773,9 @@ void TfMain::BuildHelpMenu() {
     m->addSeparator();
     // Printing, figures and diagrams come with their own work.
     Later(m, "Generate Chess Numbers", "GenerateChessNumbers1");
-    Later(m, "Generate Figures", "GenerateFigures1");
-    Later(m, "Generate HTML Diagrams", "GenerateHTMLDiagrams1");
+    Item(m, "Generate Figures", "GenerateFigures1", "", [this] { FiguresCommand(); });
+    Item(m, "Generate HTML Diagrams", "GenerateHTMLDiagrams1", "",
+         [this] { HtmlDiagramsCommand(); });
     Later(m, "Image To FEN...", "ImageToFEN1");
     QAction* stats = Item(m, "Generate Result Stats", "GenerateResultStats1", "", {});
     stats->setEnabled(false);

@@ -280,6 +280,10 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     QImage PiecePicture(int code, int sizePx);
     void CopyGraphics();
     void SaveGraphics();
+    // "Generate HTML Diagrams": the pages of the current file's games beside the file.
+    void HtmlDiagramsCommand();
+    // "Generate Figures": the pages' images of the current game's kind into Data/F/.
+    void FiguresCommand();
     void AskVisibility(int side);
     // Asks for a time in milliseconds; none when cancelled.
     // The time input for a duration in milliseconds.
