@@ -1,9 +1,11 @@
 // The Help menu's picture tools: reading chess diagrams back from pictures the board renderer
 // drew (directly and through the main window), pictures without a board, and the chess digit
 // pictures.
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QStatusBar>
 #include <QtTest>
@@ -143,6 +145,49 @@ class PictureToolsTest : public QObject {
             QCOMPARE(reading.Rows[static_cast<size_t>(i)], margin + i * cell);
         }
         QCOMPARE(BoardText(reading), BoardPart(text.constData()));
+    }
+
+    // Pictures as they come from elsewhere: the board inside a screenful of other things, saved
+    // as JPEG, in 256 colours (as GIF holds it), scaled up and down by odd factors.
+    void readsBoardsFromElsewhere_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"screen", "jpeg", "256 colours", "larger", "smaller"})
+            QTest::newRow(change) << QString(change);
+    }
+    void readsBoardsFromElsewhere() {
+        QFETCH(QString, change);
+        rules::Position position;
+        auto r = ChessAt(MiddleFen, position);
+        ChessPieces pieces;
+        const QImage board =
+            app::BoardRenderer::Picture(r->Geo, position, {}, pieces.Source(), -1, -1, 9 * 45);
+        QImage picture;
+        if (change == "screen") {
+            picture = Solid(1280, 1024, QColor(0xEF, 0xEF, 0xEF));
+            QPainter p(&picture);
+            p.setPen(Qt::black);
+            for (int line = 0; line < 40; ++line)
+                p.drawText(20, 20 + line * 24,
+                           "A menu, a list of moves: 1. e4 e5 2. Nf3 Nc6 3. Bb5");
+            p.drawRect(10, 10, 1200, 1000);
+            p.fillRect(700, 100, 400, 30, QColor(0x30, 0x60, 0xC0));
+            p.drawImage(300, 200, board);
+        } else if (change == "jpeg") {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(board.save(&buffer, "JPEG", 75));
+            QVERIFY(picture.loadFromData(bytes, "JPEG"));
+        } else if (change == "256 colours") {
+            picture = board.convertToFormat(QImage::Format_Indexed8);
+        } else {
+            const int percent = change == "larger" ? 137 : 70;
+            picture = board.scaled(board.size() * percent / 100, Qt::IgnoreAspectRatio,
+                                   Qt::SmoothTransformation);
+        }
+        const app::DiagramReading reading = app::ReadDiagram(picture, 6, pieces.Source());
+        QVERIFY(reading.Found);
+        QCOMPARE(BoardText(reading), BoardPart(MiddleFen));
     }
 
     // The last move's arrow of the graphics content lies over the squares it crosses and the
