@@ -771,12 +771,13 @@ void TfMain::BuildHelpMenu() {
     // The program has no web page yet: the item stays disabled and says so.
     Later(m, "Homepage", "Homepage1")->setStatusTip("Tavlix has no web page yet");
     m->addSeparator();
-    // Printing, figures and diagrams come with their own work.
-    Later(m, "Generate Chess Numbers", "GenerateChessNumbers1");
+    Item(m, "Generate Chess Numbers", "GenerateChessNumbers1", "",
+         [this] { GenerateChessNumbers(); });
     Item(m, "Generate Figures", "GenerateFigures1", "", [this] { FiguresCommand(); });
     Item(m, "Generate HTML Diagrams", "GenerateHTMLDiagrams1", "",
          [this] { HtmlDiagramsCommand(); });
-    Later(m, "Image To FEN...", "ImageToFEN1");
+    Item(m, "Image To FEN...", "ImageToFEN1", "",
+         [this] { flow_->WhenIdle([this] { ImageToFen(); }); });
     QAction* stats = Item(m, "Generate Result Stats", "GenerateResultStats1", "", {});
     stats->setEnabled(false);
     m->addSeparator();

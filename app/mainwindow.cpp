@@ -698,15 +698,20 @@ void TfMain::BoardsChanged() {
     if (analysisBoard_) analysisBoard_->Invalidate();
 }
 
+void TfMain::LoadPieceSet(PieceImages& images, rules::GameKind kind, bool swapColours) const {
+    std::filesystem::path file = settings_.Pieces.PieceFiles[static_cast<size_t>(kind)];
+    if (file.empty()) file = DefaultPieceFile(programDir_, kind);
+    images.Load(kind, file, settings_.Pieces.PieceColors, settings_.Pieces.PieceRounded,
+                swapColours);
+}
+
 QImage TfMain::PiecePicture(int code, int sizePx) {
     if (!flow_->HasGame() || code == 0) return {};
     const rules::GameKind kind = flow_->Rules().Kind();
     if (piecesStale_ || kind != piecesKind_) {
-        std::filesystem::path file = settings_.Pieces.PieceFiles[static_cast<size_t>(kind)];
-        if (file.empty()) file = DefaultPieceFile(programDir_, kind);
         // Draughts without the longest-jump rule shows the players in each other's colours.
         const bool swap = kind == rules::GameKind::Draughts && !flow_->Rules().Opt().LongestJump;
-        pieces_.Load(kind, file, settings_.Pieces.PieceColors, settings_.Pieces.PieceRounded, swap);
+        LoadPieceSet(pieces_, kind, swap);
         piecesKind_ = kind;
         piecesStale_ = false;
     }

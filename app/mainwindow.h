@@ -214,6 +214,13 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     void UpdateEngineCaptions();
     void AskHashPositions();
     void CalculateSpeedMark();
+    // "Generate Chess Numbers": the digit pictures into Data/Numbers of the program folder.
+    void GenerateChessNumbers();
+    // "Image To FEN...": a chess diagram read from a picture the user chooses becomes the
+    // start position of a new document.
+    void ImageToFen();
+    // The pictures of a kind's pieces as the settings draw them.
+    void LoadPieceSet(PieceImages& images, rules::GameKind kind, bool swapColours) const;
     void ApplyViewSet(int set);
     void DefaultLayout();
     void ShowParametersHelp();
