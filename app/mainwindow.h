@@ -47,6 +47,7 @@ class TfBoardDesign;
 class TfSounds;
 class TfEngineParameters;
 class TfLevels;
+class TfFileExtensions;
 
 // How the program was started: its folder, the settings file, the command line and the
 // dialogs to ask through (tests pass a script).
@@ -57,6 +58,8 @@ struct StartOptions {
     std::filesystem::path WorkingDir;    // where relative file names on the command line start
     std::unique_ptr<Dialogs> Ask;        // none: the dialogs shown to a person
     std::shared_ptr<AudioOutput> Audio;  // none: the sound card
+    // Runs the desktop's tools after a file-type registration (none: the installed tools).
+    std::function<void(const QString&, const QStringList&)> DesktopTools;
 };
 
 // The main window: the main menu, the tool panel mirroring it and the status bar, with the
@@ -253,6 +256,8 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     // ---- Board design ----
     void ShowBoardDesign();
     void ShowSounds();
+    // "File Extensions...": the game file types registered with the desktop.
+    void ShowFileExtensions();
     // A dialog comes back where it was last closed (its section of the settings).
     void KeepPlace(QDialog* dialog, std::string_view section);
     // The analysis window's panels, and the row of reported line `index` of the line list.
@@ -336,6 +341,7 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     QPointer<TfPositionSetup> positionSetup_;
     QPointer<TfBoardDesign> boardDesign_;
     QPointer<TfSounds> soundsDialog_;
+    QPointer<TfFileExtensions> fileExtensions_;
     std::unique_ptr<game::PositionEditor> editor_;
     QMenu* gameMenu_ = nullptr;
     // The piece pictures of the kind shown, loaded again when the kind or the design changes.
