@@ -5,8 +5,9 @@ JOBS ?= $(shell nproc)
 RELEASE_DIR := build
 TEST_DIR := build-test
 REFDATA ?= $(abspath ../shared/refdata)
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench format clean
+.PHONY: all deps configure build run test bench format clean install check-install
 
 all: build
 
@@ -29,6 +30,15 @@ test: deps
 		-DTVX_REFDATA_DIR=$(REFDATA)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The program beneath $(PREFIX): lib/tavlix (the executables with their data folders), links in
+# bin/, the desktop entry, MIME types and icons in share/. DESTDIR stages it for a package.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_DIR) --prefix "$(PREFIX)"
+
+# Installs the release build into a scratch folder and starts the installed programs there.
+check-install: build
+	bash scripts/check-install.sh $(RELEASE_DIR)
 
 bench: build
 	$(RELEASE_DIR)/bin/tavlix-bench

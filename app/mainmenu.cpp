@@ -24,6 +24,7 @@
 #include "app/about.h"
 #include "app/analysiswindow.h"
 #include "app/engineparams.h"
+#include "app/fileextensions.h"
 #include "app/levelsdialog.h"
 #include "app/qtext.h"
 #include "app/speedmark.h"
@@ -143,7 +144,7 @@ void TfMain::BuildFileMenu() {
     m->addSeparator();
     needDocument_.push_back(Item(m, "&Print...", "Print1", "", [this] { ShowPrint(); }));
     Item(m, "P&rinter Setup...", "PrinterSetup1", "", [this] { SetupPrinter(); });
-    Later(m, "File &Extensions...", "FileExtensions1");
+    Item(m, "File &Extensions...", "FileExtensions1", "", [this] { ShowFileExtensions(); });
     Item(m, "Save Se&ttings", "SaveSettings1", "", [this] { WriteSettings(); });
     m->addSeparator();
     Item(m, "E&xit", "Exit1", "", [this] { close(); });
@@ -517,7 +518,13 @@ void TfMain::BuildAnalysisMenu() {
     flow_->Lines().AutosaveEnabled = settings_.Analysis.AnalysisSave;
     flow_->Lines().AutosaveMs =
         static_cast<uint64_t>(std::max(0, settings_.Analysis.SaveAnalysisTime));
-    game::BindAutosave(flow_->Lines(), flow_->Game().Game().CurrentPosition, programDir_);
+    // As game::BindAutosave does, but a file that cannot be written (the folder of an installed
+    // program is read-only) is told in the status bar instead of failing without a word.
+    flow_->Lines().Autosave = [this, file = game::AutosaveFile(programDir_),
+                               &position = flow_->Game().Game().CurrentPosition] {
+        if (!game::SaveAnalysis(file, position, flow_->Lines()))
+            ShowStatus("Analysis autosave: can not write " + file.string());
+    };
 }
 
 void TfMain::BuildEngineMenu() {
@@ -1387,6 +1394,30 @@ void TfMain::ShowSounds() {
     soundsDialog_->show();
     soundsDialog_->raise();
     soundsDialog_->activateWindow();
+}
+
+void TfMain::ShowFileExtensions() {
+    if (!fileExtensions_) {
+        TfFileExtensions::Hooks hooks;
+        hooks.Run = options_.DesktopTools ? options_.DesktopTools : SystemToolRunner();
+        hooks.Report = [this](const QString& problems) {
+            Remember(problems);
+            ask_->Message(Dialogs::Kind::Warning, problems);
+        };
+        // The running program is what the desktop starts for the files.
+        std::error_code error;
+        std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+        if (error || executable.filename() != "tavlix") executable = programDir_ / "tavlix";
+        fileExtensions_ = new TfFileExtensions(
+            support::UserDesktopFolders(),
+            support::ProgramFiles{executable, programDir_ / "Graphics" / "Icons"}, std::move(hooks),
+            this);
+        KeepPlace(fileExtensions_, "fFileExt");
+    }
+    fileExtensions_->Refresh();
+    fileExtensions_->show();
+    fileExtensions_->raise();
+    fileExtensions_->activateWindow();
 }
 
 void TfMain::ShowEngineParameters() {

@@ -3,6 +3,7 @@
 #include "app/analysiswindow.h"
 #include "app/clockwindow.h"
 #include "app/commentwindow.h"
+#include "app/fileextensions.h"
 #include "app/gameinfowindow.h"
 #include "app/gamemoveswindow.h"
 #include "app/gameslistwindow.h"
@@ -59,6 +60,8 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
     setObjectName("fMain");
     setWindowTitle("Tavlix");
     programDir_ = options_.ProgramDir.empty() ? support::ProgramDirectory() : options_.ProgramDir;
+    // Every window of the program shows its icon.
+    QApplication::setWindowIcon(ProgramIcon(programDir_));
     ask_ = options_.Ask ? std::move(options_.Ask) : std::make_unique<QtDialogs>(this);
 
     // The settings file: given, or beside the program, or in the fallback folder.

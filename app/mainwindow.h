@@ -50,6 +50,7 @@ class TfSounds;
 class TfPrint;
 class TfEngineParameters;
 class TfLevels;
+class TfFileExtensions;
 
 // How the program was started: its folder, the settings file, the command line and the
 // dialogs to ask through (tests pass a script).
@@ -60,6 +61,8 @@ struct StartOptions {
     std::filesystem::path WorkingDir;    // where relative file names on the command line start
     std::unique_ptr<Dialogs> Ask;        // none: the dialogs shown to a person
     std::shared_ptr<AudioOutput> Audio;  // none: the sound card
+    // Runs the desktop's tools after a file-type registration (none: the installed tools).
+    std::function<void(const QString&, const QStringList&)> DesktopTools;
 };
 
 // The main window: the main menu, the tool panel mirroring it and the status bar, with the
@@ -268,6 +271,8 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     void SetupPrinter();
     // Prints the current game's sheet as the print settings say.
     void PrintSheet(PrintTarget target, PrintForm form);
+    // "File Extensions...": the game file types registered with the desktop.
+    void ShowFileExtensions();
     // A dialog comes back where it was last closed (its section of the settings).
     void KeepPlace(QDialog* dialog, std::string_view section);
     // The analysis window's panels, and the row of reported line `index` of the line list.
@@ -357,6 +362,7 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     QPointer<TfSounds> soundsDialog_;
     QPointer<TfPrint> printDialog_;
     std::unique_ptr<QPrinter> printer_;  // made at the first print or setup
+    QPointer<TfFileExtensions> fileExtensions_;
     std::unique_ptr<game::PositionEditor> editor_;
     QMenu* gameMenu_ = nullptr;
     // The piece pictures of the kind shown, loaded again when the kind or the design changes.

@@ -9,6 +9,7 @@ packages=(
   libpng-dev zlib1g-dev libjpeg-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   pgn-extract
+  shared-mime-info desktop-file-utils
   fonts-liberation2 fonts-dejavu-core fonts-droid-fallback fonts-symbola
 )
 
