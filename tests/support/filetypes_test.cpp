@@ -90,7 +90,7 @@ TEST(FileTypes, ExecArgumentQuotesEveryFolderName) {
         EXPECT_EQ(args[1], "%F");
     }
     // Characters a shell or the format would take apart, all in one name.
-    const std::string nasty = "/tmp/a b;c&d|e<f>g*h?i#j(k)l'm~n\tq\nr=s[t]/tavlix";
+    const std::string nasty = "/opt/a b;c&d|e<f>g*h?i#j(k)l'm~n\tq\nr=s[t]/tavlix";
     const auto args = ExecArguments(tvx::support::DesktopExecArgument(nasty));
     ASSERT_EQ(args.size(), 1u);
     EXPECT_EQ(args[0], nasty);
