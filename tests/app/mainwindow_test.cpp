@@ -49,17 +49,23 @@ void After(QObject* window, int ms, std::function<void()> step) {
     QTimer::singleShot(ms, window, std::move(step));
 }
 
-// Presses Esc during a search once `ready` holds (checked every 20 ms), so that a slow machine
-// still gets the search as far as the test needs.
-void EscapeWhen(app::TfMain& w, std::function<bool()> ready) {
+// Runs `step` during a search once `ready` holds (checked every 20 ms), so that a slow or busy
+// machine still gets the search as far as the test needs.
+void When(app::TfMain& w, std::function<bool()> ready, std::function<void()> step) {
     auto* poll = new QTimer(&w);
-    QObject::connect(poll, &QTimer::timeout, &w, [&w, poll, ready = std::move(ready)] {
-        if (!ready()) return;
-        poll->stop();
-        poll->deleteLater();
-        QTest::keyClick(&w, Qt::Key_Escape);
-    });
+    QObject::connect(poll, &QTimer::timeout, &w,
+                     [poll, ready = std::move(ready), step = std::move(step)] {
+                         if (!ready()) return;
+                         poll->stop();
+                         poll->deleteLater();
+                         step();
+                     });
     poll->start(20);
+}
+
+// Presses Esc during a search once `ready` holds.
+void EscapeWhen(app::TfMain& w, std::function<bool()> ready) {
+    When(w, std::move(ready), [&w] { QTest::keyClick(&w, Qt::Key_Escape); });
 }
 
 int CountItems(QMenu* menu) {
@@ -332,7 +338,7 @@ class MainWindowTest : public QObject {
         QGuiApplication::clipboard()->setText("4k3/8/8/8/8/8/q7/4K3 w - - 0 1");
         Trigger(*w, "ImportPositionFromClipboard1");
         QCOMPARE(w->Documents().Count(), 2);
-        After(w.get(), 400, [&] { QTest::keyClick(w.get(), Qt::Key_Escape); });
+        EscapeWhen(*w, [&] { return w->Flow().Lines().Count() >= 2; });
         Trigger(*w, "AnalyseNoMove1");
         Trigger(*w, "OfferDraw1");
         QVERIFY(box.Log->Messages.last().startsWith("Information: I accept ("));
@@ -975,7 +981,7 @@ class MainWindowTest : public QObject {
         QTreeWidget* list = analysis->Lines();
         int rowsDuring = 0;
         bool newestMatches = false;
-        After(w.get(), 400, [&] {
+        When(*w, [&] { return w->Flow().Lines().Count() >= 3; }, [&] {
             w->Flow().Slots().RefreshAll();
             rowsDuring = list->topLevelItemCount();
             const engine::LineList& lines = w->Flow().Lines();
