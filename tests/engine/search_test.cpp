@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/reports.h"
 #include "rules/notation.h"
 #include "rules/positiontext.h"
 
@@ -847,6 +848,79 @@ TEST(Search, AllocatesNothingWhileItRuns) {
     countAllocations = false;
     EXPECT_EQ(allocations, 0u);
     EXPECT_GT(f.E->Nodes, 1000u);
+}
+
+// The search's results at fixed depths, as `make bench` searches them, pinned so that work on
+// its speed keeps every node and line: the node count, the best move's score and its line.
+namespace pinned {
+
+struct LineHost : EngineHost {
+    uint64_t Tick = 0;
+    Engine* E = nullptr;
+    Rules* R = nullptr;
+    TranspositionTable* Table = nullptr;
+    LineList Lines;
+    uint64_t TickMs() override { return ++Tick / 1000; }
+    void ReportLine(int move, int score, int bound) override {
+        Lines.AddLine(*R, Table, RootLineSource(*E, move, score, bound));
+    }
+};
+
+struct Case {
+    GameKind Kind;
+    int Slot;
+    const char* Fen;  // nullptr: the start position
+    int Depth;
+    uint64_t Nodes;
+    int Score;
+    const char* Line;
+};
+
+}  // namespace pinned
+
+TEST(Search, FixedDepthSearchesKeepTheirNodesAndLines) {
+    const pinned::Case cases[] = {
+        {GameKind::Chess, 0, nullptr, 6, 597569, 6, "Nf3 e6 d4 Nf6 d5"},
+        {GameKind::Chess, 0, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+         5, 1986962, 53, "Bxa6 hxg2 Bb7"},
+        {GameKind::Draughts, 1, nullptr, 7, 291068, 3, "10-14 24-19 18"},
+    };
+    for (const pinned::Case& c : cases) {
+        auto r = std::make_unique<Rules>();
+        rules::TGameOpt opt = rules::Preset(c.Kind, c.Slot);
+        if (c.Fen == nullptr) {
+            r->SetupGame(c.Kind, opt);
+        } else {
+            size_t pos = 0;
+            std::string messages;
+            rules::TextToPosition(*r, c.Kind, opt, c.Fen, pos, messages);
+        }
+        r->ResetRepetitions(r->Current);
+        const Position root = r->Current;
+        pinned::LineHost host;
+        TranspositionTable table(nullptr, [] { return uint64_t{1} << 32; });
+        table.UpdateHashMemoryLimit();
+        table.AllocateHash(1 << 20);
+        Engine e(*r, table, host);
+        host.E = &e;
+        host.R = r.get();
+        host.Table = &table;
+        host.Lines.Reset();
+        e.SearchToDepth(c.Depth);
+
+        const LineRecord& best = host.Lines[host.Lines.Count() - 1];
+        std::string line;
+        for (const std::string& move :
+             LineMoveTexts(*r, root, best, [](const Rules& rr, const uint8_t* move) {
+                 return rules::MoveToText(rr, move, false, rules::NotationSettings{});
+             })) {
+            if (!line.empty()) line += ' ';
+            line += move;
+        }
+        EXPECT_EQ(e.Nodes, c.Nodes) << int(c.Kind) << " " << c.Depth;
+        EXPECT_EQ(best.Score, c.Score) << int(c.Kind) << " " << c.Depth;
+        EXPECT_EQ(line, c.Line) << int(c.Kind) << " " << c.Depth;
+    }
 }
 
 }  // namespace
