@@ -277,7 +277,7 @@ TfPrint::TfPrint(game::PrintSettings& settings, Hooks hooks, QWidget* parent)
         const QString suffix = info.suffix().toLower();
         const bool known = suffix == "txt" || suffix == "png" || suffix == "pdf";
         fileName_->setText(known ? info.path() + "/" + info.completeBaseName() : *chosen);
-        toFile_->setChecked(toFile_->isChecked() || !toPdf_->isChecked());
+        if (toPrinter_->isChecked()) toFile_->setChecked(true);
     });
     overwrite_ = check("&Overwrite", "Overwrite");
     targetLayout->addWidget(toFile_, 0, 0);

@@ -415,38 +415,18 @@ std::optional<DesktopFolders> UserDesktopFolders() {
 }
 
 std::string DesktopExecArgument(std::string_view path) {
-    // 1. The argument quoting of the Exec key.
+    // 1. The argument quoting of the Exec key, with a literal percent sign doubled (a single
+    //    one starts a field code).
     std::string quoted = "\"";
     for (const char c : path) {
         if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
         quoted += c;
+        if (c == '%') quoted += '%';
     }
     quoted += '"';
-    // 2. A literal percent sign is doubled: a single one starts a field code.
-    // 3. The escapes of a string value, which a reader undoes before the quoting.
-    std::string out;
-    for (const char c : quoted) {
-        switch (c) {
-            case '%':
-                out += "%%";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    // 2. The escapes of a string value, which a reader undoes before the quoting (the value
+    //    starts with a quote, so no leading blank needs one).
+    return EscapeString(quoted);
 }
 
 std::string DesktopExecLine(const fs::path& executable) {
