@@ -204,7 +204,9 @@ bool OpenLegacyFile(const std::filesystem::path& file, const std::string& b, Cur
 
 }  // namespace
 
-bool OpenGameFile(const std::filesystem::path& file, CurrentGame& game) {
+bool OpenGameFile(const std::filesystem::path& file, CurrentGame& game,
+                  const std::function<bool(size_t done, size_t total)>& progress,
+                  bool* cancelled) {
     const std::string ext = Extension(file);
     const bool legacy = ext == ".DAT" || ext == ".DGM";
     const bool positions = ext == ".EPD" || ext == ".FEN";
@@ -219,7 +221,9 @@ bool OpenGameFile(const std::filesystem::path& file, CurrentGame& game) {
     if (legacy) return OpenLegacyFile(file, *content, game);
     if (positions) return OpenPositionFile(*content, game);
     PgnReader reader(game);
+    reader.Progress = progress;
     const bool read = reader.ReadGames(*content, ext == ".PDN");
+    if (cancelled != nullptr) *cancelled = reader.Cancelled();
     if (!reader.Messages().Empty()) game.Host().ShowMessage(reader.Messages().Text());
     return read;
 }

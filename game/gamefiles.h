@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 #include "game/currentgame.h"
 
@@ -11,8 +12,12 @@ namespace tvx::game {
 // (".DAT", ".DGM"), which are read only. Problems go to the host's message box; file errors to
 // its retry question.
 
-// Reads a file into the collection of the current game; true when a game was read.
-bool OpenGameFile(const std::filesystem::path& file, CurrentGame& game);
+// Reads a file into the collection of the current game; true when a game was read. progress,
+// when given, follows the reading of PGN and PDN texts as PgnReader::Progress does; a reading
+// it stopped keeps the games read so far and sets *cancelled.
+bool OpenGameFile(const std::filesystem::path& file, CurrentGame& game,
+                  const std::function<bool(size_t done, size_t total)>& progress = {},
+                  bool* cancelled = nullptr);
 
 // Writes the collection (the current game when the collection is empty). An existing file is
 // replaced or, when the user says "No" (or saveBeforeNewGame is on), added to. True when

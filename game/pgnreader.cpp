@@ -269,6 +269,7 @@ bool PgnReader::ReadGames(std::string_view text, bool pdn) {
     std::string between;
     bool anyGame = false;
     endLine_ = 0;
+    cancelled_ = false;
     Token t = Next();
     while (t.Kind != Kind::End) {
         // 2. A game begins with its first tag pair, or without tags at its first move number
@@ -297,6 +298,10 @@ bool PgnReader::ReadGames(std::string_view text, bool pdn) {
         BeginMovetext();
         ReadMovetext(0);
         t = Next();
+        if (Progress && !Progress(parser_->Offset(), text.size())) {
+            cancelled_ = true;
+            break;
+        }
     }
     // 7.
     const int count = game_.Games.Count();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,12 @@ class PgnReader {
     bool ReadGames(std::string_view text, bool pdn);
 
     const support::MessageList& Messages() const { return messages_; }
+
+    // Called after each game with the characters read so far and the text's length; when it
+    // returns false the reading stops there and the games read so far stay (a cancelled open).
+    std::function<bool(size_t done, size_t total)> Progress;
+    // Whether the last ReadGames stopped because Progress said so.
+    bool Cancelled() const { return cancelled_; }
 
   private:
     using Token = support::TDParser::Token;
@@ -112,6 +119,7 @@ class PgnReader {
     // The line of the last game's result.
     int endLine_ = 0;
     bool typeSeen_ = false;
+    bool cancelled_ = false;
     std::string_view text_;
 };
 
