@@ -750,6 +750,90 @@ int CoordinateMove(const Rules& r, std::string_view text) {
     return found;
 }
 
+// The move of the short standard chess form on boards of up to 8 x 8, as game files write it
+// ("e4", "exd5", "Nbd7", "R1e2", "Qh4xe1", "e8=Q", "O-O-O", with "+" or "#" after it): the index
+// of the one listed move it names, or -1 when the text has another form or does not name
+// exactly one move. It reads no differently from the general reader below: every text it
+// answers names a single candidate there too, so it only saves the elimination's work for
+// the common case.
+int StandardChessMove(const Rules& r, std::string_view text) {
+    const Geometry& g = r.Geo;
+    if (g.Kind != GameKind::Chess || g.Width > 8 || g.Height > 8) return -1;
+    if (!text.empty() && (text.back() == '+' || text.back() == '#')) text.remove_suffix(1);
+    if (text.empty()) return -1;
+    const int count = ListLength(r);
+    auto unique = [&](auto fits) {
+        int found = -1;
+        for (int i = 0; i < count; ++i) {
+            const PieceMove m = ReadPieceMove(r.MoveAt(i));
+            if (!fits(m)) continue;
+            if (found >= 0) return -1;
+            found = i;
+        }
+        return found;
+    };
+    if (text == "O-O" || text == "O-O-O") {
+        const uint8_t special = text.size() == 3 ? SpecialCastleMaxX : SpecialCastle0;
+        return unique([special](const PieceMove& m) { return m.Special == special; });
+    }
+    auto file = [&](char c) { return c >= 'a' && c < 'a' + g.Width ? c - 'a' : -1; };
+    auto rank = [&](char c) { return c >= '1' && c < '1' + g.Height ? c - '1' : -1; };
+
+    int code = 1;
+    size_t i = 0;
+    if (text[0] >= 'A' && text[0] <= 'Z') {
+        code = r.PieceFromLetter(text[0]);
+        if (code < 2) return -1;
+        i = 1;
+    }
+    // The promotion: "=Q" or "Q" after a pawn's destination.
+    int promotion = 0;
+    if (code == 1 && text.size() >= 3 && text.back() >= 'A' && text.back() <= 'Z') {
+        promotion = r.PieceFromLetter(text.back());
+        if (promotion < 2) return -1;
+        text.remove_suffix(text[text.size() - 2] == '=' ? 2 : 1);
+    }
+    // The destination is the last two characters; before it an origin file and/or rank, and
+    // a capture sign.
+    if (text.size() < i + 2) return -1;
+    const int toX = file(text[text.size() - 2]), toY = rank(text.back());
+    if (toX < 0 || toY < 0) return -1;
+    std::string_view origin = text.substr(i, text.size() - 2 - i);
+    if (!origin.empty() && origin.back() == 'x') origin.remove_suffix(1);
+    int fromX = -1, fromY = -1;
+    if (origin.size() == 2) {
+        fromX = file(origin[0]);
+        fromY = rank(origin[1]);
+        if (fromX < 0 || fromY < 0) return -1;
+    } else if (origin.size() == 1) {
+        fromX = file(origin[0]);
+        if (fromX < 0) fromY = rank(origin[0]);
+        if (fromX < 0 && fromY < 0) return -1;
+    } else if (!origin.empty()) {
+        return -1;
+    }
+    if (code == 1 && (fromY >= 0 || (fromX < 0 && origin.size() != text.size() - 2 - i))) {
+        return -1;  // a pawn's origin is its file alone ("exd5"; "xd5" is left to the reader)
+    }
+    const int to = r.SquareAt(toX, toY);
+    if (r.SquareXY(to) != Coord{static_cast<int16_t>(toX), static_cast<int16_t>(toY)}) return -1;
+    bool dropFits = false;
+    const int index = unique([&](const PieceMove& m) {
+        if (m.To != to || std::abs(m.Piece) != code) return false;
+        // A drop to the square is the general reader's to weigh against the board moves.
+        if (m.Special == SpecialDrop) {
+            dropFits = true;
+            return false;
+        }
+        const Coord from = r.SquareXY(m.From);
+        if ((fromX >= 0 && from.X != fromX) || (fromY >= 0 && from.Y != fromY)) return false;
+        // The promotions a text without a letter leaves open make several candidates.
+        const bool promotes = m.Special >= 2 && m.Special <= MaxPieceCode;
+        return promotion == 0 || (promotes && m.Special == promotion);
+    });
+    return dropFits ? -1 : index;
+}
+
 }  // namespace
 
 int TranslateMove(Rules& r, std::string_view text, size_t& pos, std::string& messages, int style) {
@@ -770,6 +854,13 @@ int TranslateMove(Rules& r, std::string_view text, size_t& pos, std::string& mes
     if (original == "--") {
         pos = end;
         return -1;
+    }
+
+    if (style == 1) {
+        if (const int index = StandardChessMove(r, original); index >= 0) {
+            pos = end;
+            return index;
+        }
     }
 
     std::string token(original);
