@@ -515,8 +515,8 @@ QWidget* TfMain::MakeAnalysis() {
         for (const game::MoveList* list = g.FirstMoves.get(); list != nullptr; ++ply) {
             const game::MoveNode& node = list->CurrentEntry();
             int score = engine::NoScore;
-            if (node.Result.Reason != 0 && node.Result.Score != engine::NoScore)
-                score = ply % 2 == 0 ? node.Result.Score : -node.Result.Score;
+            if (node.Result().Reason != 0 && node.Result().Score != engine::NoScore)
+                score = ply % 2 == 0 ? node.Result().Score : -node.Result().Score;
             scores.push_back(score);
             list = node.Next.get();
         }

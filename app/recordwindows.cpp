@@ -92,8 +92,8 @@ GameMovesData TfMain::GameMovesContent() {
             cell.Time = Q(game::FormatMoveTime(node.Time, precision, LocaleTimeSeparator(),
                                                LocaleDecimalSeparator()))
                             .trimmed();  // the clock's alignment blanks
-        if (node.Result.Reason != 0 && node.Result.Score != engine::NoScore)
-            cell.Score = node.Result.Score;
+        if (node.Result().Reason != 0 && node.Result().Score != engine::NoScore)
+            cell.Score = node.Result().Score;
         d.Moves.push_back(std::move(cell));
         r.MakeMove(move);
         r.SwitchSide();
@@ -160,8 +160,8 @@ QWidget* TfMain::MakeComment() {
         const game::MoveNode* node = game.CurrentPly() > 0 ? game.CurrentNode() : nullptr;
         c.AtStart = node == nullptr;
         if (node != nullptr) {
-            c.Upper = ShownComment(node->CommentBefore);
-            c.Lower = ShownComment(node->Comment);
+            c.Upper = ShownComment(node->CommentBefore());
+            c.Lower = ShownComment(node->Comment());
         } else {
             const game::TGame& g = game.Game();
             c.Upper = ShownComment(g.Tags[static_cast<size_t>(*game::TagNumber("Comment"))]);
@@ -174,8 +174,10 @@ QWidget* TfMain::MakeComment() {
         game::CurrentGame& game = flow_->Game();
         game::MoveNode* node = game.CurrentPly() > 0 ? game.CurrentNode() : nullptr;
         if (node != nullptr) {
-            node->CommentBefore = StoredComment(upper);
-            node->Comment = StoredComment(lower);
+            game::MoveDetails& d = node->Edit();
+            d.CommentBefore = StoredComment(upper);
+            d.Comment = StoredComment(lower);
+            node->Tidy();
         } else {
             game::TGame& g = game.Game();
             // The tag is one line in a game file.

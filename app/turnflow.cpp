@@ -500,9 +500,10 @@ void TurnFlow::StoreAnalysisInRecord() {
     if (list == nullptr || lines_.Count() <= 1) return;
     engine::Engine& e = Engine();
     game::MoveNode& node = list->CurrentEntry();
-    node.Result = lines_[lines_.Count() - 1];
-    node.EvalForm = game::EvalPoints;
-    node.Stats = {e.Info, e.ElapsedMs, e.Nodes};
+    game::MoveDetails& d = node.Edit();
+    d.Result = lines_[lines_.Count() - 1];
+    d.EvalForm = game::EvalPoints;
+    d.Stats = {e.Info, e.ElapsedMs, e.Nodes};
     ui_.DocumentModified();
     slots_.RequestRefresh(ReportSlots::GameMoves);
 }
@@ -533,7 +534,7 @@ void TurnFlow::GoToPly(int ply) {
         // The analysis windows show what is stored with the move leading on from here.
         const game::MoveNode* stored = game_.StoredAnalysis();
         lines_.Reset();
-        if (stored != nullptr) lines_.Assign({stored->Result});
+        if (stored != nullptr) lines_.Assign({stored->Result()});
         for (int slot : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15})
             slots_.RequestRefresh(slot);
     }

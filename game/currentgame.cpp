@@ -208,9 +208,13 @@ bool CurrentGame::PlayMove(uint16_t candidate, bool byEngine, int32_t timeMs,
     MoveNode& node = *CurrentNode();
     if (timeMs != 0) node.Time = timeMs;
     if (byEngine && engine != nullptr && engine->Searched) {
-        node.Result = engine->Line ? *engine->Line : engine::LineRecord{};
-        node.EvalForm = EvalPoints;
-        node.Stats = engine->Line ? engine->Stats : SearchStats{};
+        if (engine->Line || node.Details) {
+            MoveDetails& d = node.Edit();
+            d.Result = engine->Line ? *engine->Line : engine::LineRecord{};
+            d.EvalForm = EvalPoints;
+            d.Stats = engine->Line ? engine->Stats : SearchStats{};
+            node.Tidy();
+        }
     }
     host_.DocumentModified();
     RecomputeOpening();
@@ -298,7 +302,7 @@ void CurrentGame::ShowPly(int ply) {
 
 const MoveNode* CurrentGame::StoredAnalysis() {
     const MoveList* list = CurrentList();
-    if (list == nullptr || list->CurrentEntry().Result.Reason == engine::LeafNone) return nullptr;
+    if (list == nullptr || list->CurrentEntry().Result().Reason == engine::LeafNone) return nullptr;
     return &list->CurrentEntry();
 }
 
@@ -605,8 +609,11 @@ void CurrentGame::DeleteVariation() {
 
 void CurrentGame::DeleteAllComments() {
     ForEachDisplayedList([](MoveList& list, int) {
-        list.CurrentEntry().CommentBefore.clear();
-        list.CurrentEntry().Comment.clear();
+        MoveNode& node = list.CurrentEntry();
+        if (!node.Details) return;
+        node.Details->CommentBefore.clear();
+        node.Details->Comment.clear();
+        node.Tidy();
     });
     AfterEdit();
 }
@@ -623,9 +630,12 @@ void CurrentGame::DeleteAllMoveTime() {
 
 void CurrentGame::DeleteAllAnalysis() {
     ForEachDisplayedList([](MoveList& list, int) {
-        list.CurrentEntry().Result = engine::LineRecord{};
-        list.CurrentEntry().EvalForm = EvalPoints;
-        list.CurrentEntry().Stats = SearchStats{};
+        MoveNode& node = list.CurrentEntry();
+        if (!node.Details) return;
+        node.Details->Result = engine::LineRecord{};
+        node.Details->EvalForm = EvalPoints;
+        node.Details->Stats = SearchStats{};
+        node.Tidy();
     });
     AfterEdit();
 }

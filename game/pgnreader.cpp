@@ -876,15 +876,16 @@ void PgnReader::HandleComment(const Token& brace, std::string text) {
         if (node != nullptr) {
             // Files give the first player's view; the record keeps the mover's.
             const bool moverIsSecond = g.CurrentPosition.SideToMove == 0;
-            node->Result.Score = static_cast<int16_t>(moverIsSecond ? -score : score);
-            node->Result.Depth = static_cast<uint8_t>(depth);
-            node->Result.Reason = engine::LeafDepth;
-            node->EvalForm = mate ? EvalMate : pawns ? EvalPawns : EvalPoints;
-            if (node->EvalForm != EvalPoints && comma != std::string::npos)
-                node->EvalForm |= EvalWithDepth;
+            MoveDetails& d = node->Edit();
+            d.Result.Score = static_cast<int16_t>(moverIsSecond ? -score : score);
+            d.Result.Depth = static_cast<uint8_t>(depth);
+            d.Result.Reason = engine::LeafDepth;
+            d.EvalForm = mate ? EvalMate : pawns ? EvalPawns : EvalPoints;
+            if (d.EvalForm != EvalPoints && comma != std::string::npos) d.EvalForm |= EvalWithDepth;
         }
     }
-    AddText(node != nullptr ? node->Comment : g.GameComment, text);
+    if (text.empty()) return;
+    AddText(node != nullptr ? node->Edit().Comment : g.GameComment, text);
 }
 
 void PgnReader::HandleSuffix(const Token& first) {

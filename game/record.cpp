@@ -1,6 +1,72 @@
 #include "game/record.h"
 
+#include <new>
+
 namespace tvx::game {
+
+bool MoveDetails::Empty() const {
+    return Result.Score == engine::NoScore && Result.Reason == engine::LeafNone &&
+           Result.Length == 0 && Stats.Nodes == 0 && Stats.ElapsedMs == 0 &&
+           CommentBefore.empty() && Comment.empty();
+}
+
+const MoveDetails& MoveNode::Info() const {
+    static const MoveDetails none;
+    return Details ? *Details : none;
+}
+
+MoveDetails& MoveNode::Edit() {
+    if (!Details) Details = std::make_unique<MoveDetails>();
+    return *Details;
+}
+
+void MoveNode::Tidy() {
+    if (Details && Details->Empty()) Details.reset();
+}
+
+MoveEntries::~MoveEntries() {
+    if (Inline()) {
+        if (size_ > 0) one_.~MoveNode();
+        return;
+    }
+    for (size_t i = 0; i < size_; ++i)
+        many_[i].~MoveNode();
+    ::operator delete(many_);
+}
+
+MoveNode& MoveEntries::emplace_back() {
+    if (Inline() ? size_ == 1 : size_ == capacity_) {
+        const uint16_t capacity = Inline() ? 2 : static_cast<uint16_t>(2 * capacity_);
+        auto* array = static_cast<MoveNode*>(::operator new(capacity * sizeof(MoveNode)));
+        MoveNode* old = Data();
+        for (size_t i = 0; i < size_; ++i) {
+            new (&array[i]) MoveNode(std::move(old[i]));
+            old[i].~MoveNode();
+        }
+        if (!Inline()) ::operator delete(many_);
+        many_ = array;
+        capacity_ = capacity;
+    }
+    MoveNode* node = new (Data() + size_) MoveNode();
+    ++size_;
+    return *node;
+}
+
+MoveNode* MoveEntries::erase(MoveNode* at) {
+    MoveNode* data = Data();
+    for (MoveNode* p = at; p + 1 < data + size_; ++p)
+        *p = std::move(*(p + 1));
+    data[size_ - 1].~MoveNode();
+    --size_;
+    return at;
+}
+
+void MoveEntries::resize(size_t n) {
+    while (size_ > n)
+        erase(Data() + size_ - 1);
+    while (size_ < n)
+        emplace_back();
+}
 
 MoveList::~MoveList() {
     // Lines can be thousands of moves long: the lists below are taken over one by one and

@@ -39,32 +39,91 @@ inline constexpr uint8_t EvalPawns = 1;
 inline constexpr uint8_t EvalMate = 2;
 inline constexpr uint8_t EvalWithDepth = 4;
 
-// One move of the record and everything attached to it: the engine's line (no score when it
-// carries no analysis), the search statistics, the user's and the file's comments, the time
-// spent, the marks (move mark 1..6, position mark 7..139, further mark 140..164; 0 none) and
-// the alternatives for the next move.
-struct MoveNode {
+// The parts of a move that most moves do not have, kept apart so that a plain move stays
+// small: the engine's line (no score when it carries no analysis), the search statistics, the
+// user's and the file's comments, and the form an evaluation was read in.
+struct MoveDetails {
     engine::LineRecord Result;  // Score NoScore: none; Reason 0: no analysis
     SearchStats Stats;
     std::string CommentBefore;  // the user's comment, written before time and evaluation
     std::string Comment;        // comments read from files, joined with CR LF
-    int32_t Time = 0;           // ms spent on the move; 0 unknown
+    uint8_t EvalForm = EvalPoints;  // how Result's score was read from a file
+
+    // Whether it holds nothing a new move would not hold.
+    bool Empty() const;
+};
+
+// One move of the record: the alternatives for the next move, the details when it has any, the
+// time spent, the move and the marks (move mark 1..6, position mark 7..139, further mark
+// 140..164; 0 none). A move without comments or analysis takes 32 bytes.
+struct MoveNode {
     std::unique_ptr<MoveList> Next;
+    std::unique_ptr<MoveDetails> Details;  // null while the move has none
+    int32_t Time = 0;                      // ms spent on the move; 0 unknown
     uint16_t Move = 0;
     std::array<uint8_t, 3> Marks{};
-    uint8_t EvalForm = EvalPoints;  // how Result's score was read from a file
+
+    // The details to read: the move's own, or empty ones.
+    const MoveDetails& Info() const;
+    const engine::LineRecord& Result() const { return Info().Result; }
+    const SearchStats& Stats() const { return Info().Stats; }
+    const std::string& CommentBefore() const { return Info().CommentBefore; }
+    const std::string& Comment() const { return Info().Comment; }
+    uint8_t EvalForm() const { return Info().EvalForm; }
+    // The details to change, made when the move has none yet.
+    MoveDetails& Edit();
+    // Frees the details once they hold nothing (after comments or analysis were deleted).
+    void Tidy();
+};
+static_assert(sizeof(MoveNode) == 32);
+
+// The alternatives of a list. The first entry is kept inside the list itself, so that a list
+// of one move (nearly every list of a game) is a single small allocation; a second entry moves
+// them all to an array of their own. Entries may move in memory when one is added.
+class MoveEntries {
+  public:
+    MoveEntries() { new (&one_) MoveNode(); }
+    ~MoveEntries();
+    MoveEntries(const MoveEntries&) = delete;
+    MoveEntries& operator=(const MoveEntries&) = delete;
+
+    size_t size() const { return size_; }
+    MoveNode* begin() { return Data(); }
+    MoveNode* end() { return Data() + size_; }
+    const MoveNode* begin() const { return Data(); }
+    const MoveNode* end() const { return Data() + size_; }
+    MoveNode& operator[](size_t i) { return Data()[i]; }
+    const MoveNode& operator[](size_t i) const { return Data()[i]; }
+    MoveNode& back() { return Data()[size_ - 1]; }
+    MoveNode& emplace_back();
+    // Removes an entry; the entries after it move up. Returns the entry now at its place.
+    MoveNode* erase(MoveNode* at);
+    void resize(size_t n);
+
+  private:
+    bool Inline() const { return capacity_ == 0; }
+    MoveNode* Data() { return Inline() ? &one_ : many_; }
+    const MoveNode* Data() const { return Inline() ? &one_ : many_; }
+
+    union {
+        MoveNode one_;    // while capacity_ is 0 (at most one entry)
+        MoveNode* many_;  // an array of capacity_ entries
+    };
+    uint16_t size_ = 1;
+    uint16_t capacity_ = 0;
 };
 
 // The alternatives played from one position, in the order they were entered. Current is the
 // one the displayed line follows, Main the main line's. Every list in a record has at least one
 // entry. A list owns its nodes and, through them, every list below; it frees them without
-// recursion, so lines of any length can be freed.
+// recursion, so lines of any length can be freed. Current and Main fit 16 bits: a list never
+// holds more alternatives than a position has legal moves.
 struct MoveList {
-    int32_t Current = 0;
-    int32_t Main = 0;
-    std::vector<MoveNode> Entries;
+    [[no_unique_address]] MoveEntries Entries;  // its padding holds Current and Main
+    int16_t Current = 0;
+    int16_t Main = 0;
 
-    MoveList() : Entries(1) {}
+    MoveList() = default;
     ~MoveList();
     MoveList(const MoveList&) = delete;
     MoveList& operator=(const MoveList&) = delete;
@@ -75,6 +134,7 @@ struct MoveList {
     MoveNode& MainEntry() { return Entries[static_cast<size_t>(Main)]; }
     const MoveNode& MainEntry() const { return Entries[static_cast<size_t>(Main)]; }
 };
+static_assert(sizeof(MoveList) == 40);
 
 // Frees a list with everything below it and clears the reference.
 void FreeMoveList(std::unique_ptr<MoveList>& list);

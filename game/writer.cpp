@@ -170,15 +170,15 @@ class MoveTextWriter {
         text += " ";
         text += MarksText(node.Marks, html_ ? MarkStyle::Html : MarkStyle::Pgn);
 
-        std::string block = node.CommentBefore;
+        std::string block = node.CommentBefore();
         if (!html_ && node.Time != 0) block += "[%emt " + MoveTimeText(node.Time) + "]";
-        if (node.Result.Reason != 0) {
+        if (node.Result().Reason != 0) {
             // Scores are written from the first player's side, in the form they were read.
-            int score = node.Result.Score;
+            int score = node.Result().Score;
             if (r_.Current.SideToMove != 0 && score != engine::NoScore) score = -score;
-            block += "[%eval " + EvalText(score, node.Result.Depth, node.EvalForm) + "]";
+            block += "[%eval " + EvalText(score, node.Result().Depth, node.EvalForm()) + "]";
         }
-        block += node.Comment;
+        block += node.Comment();
         // A page shows a comment as text: whatever markup it holds is escaped.
         if (!block.empty())
             text += html_ ? "<i>" + support::EscapeHtml(block) + "</i> " : CommentBlock(block);

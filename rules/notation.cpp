@@ -710,6 +710,19 @@ std::string MoveToText(const Rules& r, const uint8_t* move, bool display,
 
 void MarkCheck(Rules& r, uint8_t* move) {
     if (r.Kind() != GameKind::Chess && r.Kind() != GameKind::Shogi) return;
+    if (r.Kind() == GameKind::Chess) {
+        // Chess moves are taken back exactly (the mate search keeps the caller's list and
+        // generator results itself), which costs less than copying the position: game files
+        // mark every move.
+        const UndoFields undo = UndoFields::Of(r.Current);
+        r.MakeMove(move);
+        r.SwitchSide();
+        r.CheckMark(move, true);
+        r.SwitchSide();
+        r.UnmakeMove(move);
+        undo.RestoreInto(r.Current);
+        return;
+    }
     const Position before = r.Current;
     const GeneratorState generated = r.Gen;
     r.MakeMove(move);

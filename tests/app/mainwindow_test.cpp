@@ -496,7 +496,7 @@ class MainWindowTest : public QObject {
         const game::MoveList* list = flow.Game().Game().FirstMoves.get();
         int analysed = 0;
         for (; list != nullptr; list = list->MainEntry().Next.get()) {
-            if (list->MainEntry().Result.Reason != engine::LeafNone) ++analysed;
+            if (list->MainEntry().Result().Reason != engine::LeafNone) ++analysed;
         }
         QCOMPARE(analysed, 6);
         QVERIFY(w->Documents().Current().Modified);

@@ -210,8 +210,8 @@ class RecordWindowsTest : public QObject {
         QVERIFY(comment->DefaultButton()->isEnabled());
         QTest::mouseClick(comment->ApplyButton(), Qt::LeftButton);
         const game::MoveNode* node = w->Flow().Game().CurrentNode();
-        QCOMPARE(node->CommentBefore, std::string("before"));
-        QCOMPARE(node->Comment, std::string("after"));
+        QCOMPARE(node->CommentBefore(), std::string("before"));
+        QCOMPARE(node->Comment(), std::string("after"));
         QVERIFY(w->Documents().Current().Modified);
         // Default reads the record again.
         QTest::keyClicks(comment->Lower(), " more");

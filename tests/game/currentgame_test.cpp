@@ -257,20 +257,21 @@ TEST(CurrentGame, DeletingMovesCommentsMarksTimesAndAnalysis) {
     EXPECT_FALSE(f.G.SetMarkOnCurrentMove(-1));
     MoveNode& nf6 = *f.G.CurrentNode();
     EXPECT_EQ(nf6.Marks, (std::array<uint8_t, 3>{3, 14, 145}));
-    nf6.Comment = "file";
-    nf6.CommentBefore = "mine";
+    nf6.Edit().Comment = "file";
+    nf6.Edit().CommentBefore = "mine";
     nf6.Time = 1500;
-    nf6.Result.Reason = engine::LeafDepth;
-    nf6.Result.Score = 30;
+    nf6.Edit().Result.Reason = engine::LeafDepth;
+    nf6.Edit().Result.Score = 30;
     f.G.DeleteAllMarks();
     f.G.DeleteAllComments();
     f.G.DeleteAllMoveTime();
     f.G.DeleteAllAnalysis();
     EXPECT_EQ(nf6.Marks, (std::array<uint8_t, 3>{}));
-    EXPECT_EQ(nf6.Comment + nf6.CommentBefore, "");
+    EXPECT_EQ(nf6.Comment() + nf6.CommentBefore(), "");
     EXPECT_EQ(nf6.Time, 0);
-    EXPECT_EQ(nf6.Result.Score, engine::NoScore);
-    EXPECT_EQ(nf6.Result.Reason, engine::LeafNone);
+    EXPECT_EQ(nf6.Result().Score, engine::NoScore);
+    EXPECT_EQ(nf6.Result().Reason, engine::LeafNone);
+    EXPECT_EQ(nf6.Details, nullptr);  // nothing left: the details are freed
     const MoveNode& other = f.G.Game().FirstMoves->Entries[1];
     EXPECT_EQ(other.Marks[0], 1);  // inside another variation: kept
 

@@ -80,7 +80,7 @@ TEST(PgnReader, GamesWithoutTagsBeginAtTheirFirstMoveNumber) {
     EXPECT_EQ(r.Line(0), (std::vector<std::string>{"e4", "e5", "Nf3"}));
     EXPECT_EQ(r.G.Games.Game(0).Outcome, 1);
     EXPECT_EQ(r.G.Games.Game(0).GameComment, "first");
-    EXPECT_EQ(r.G.Games.Game(0).FirstMoves->Entries[0].Next->Entries[0].Next->Entries[0].Comment,
+    EXPECT_EQ(r.G.Games.Game(0).FirstMoves->Entries[0].Next->Entries[0].Next->Entries[0].Comment(),
               "won");
     EXPECT_EQ(r.Line(1), (std::vector<std::string>{"d4", "d5"}));
     EXPECT_EQ(r.G.Games.Game(1).Outcome, 3);
@@ -293,15 +293,15 @@ TEST(PgnReader, CommentsTimesEvaluationsAndMarks) {
     EXPECT_EQ(g.GameComment, "before\r\nagain");
     const MoveNode& e4 = g.FirstMoves->Entries[0];
     EXPECT_EQ(e4.Time, 65500);
-    EXPECT_EQ(e4.Comment, " good\r\nsecond");
+    EXPECT_EQ(e4.Comment(), " good\r\nsecond");
     EXPECT_EQ(e4.Marks, (std::array<uint8_t, 3>{1, 14, 0}));
     const MoveNode& e5 = e4.Next->Entries[0];
     // The second player's move: the file's first-player view turned to the mover's.
-    EXPECT_EQ(e5.Result.Score, 35);
-    EXPECT_EQ(e5.Result.Depth, 12);
-    EXPECT_EQ(e5.Result.Reason, engine::LeafDepth);
+    EXPECT_EQ(e5.Result().Score, 35);
+    EXPECT_EQ(e5.Result().Depth, 12);
+    EXPECT_EQ(e5.Result().Reason, engine::LeafDepth);
     EXPECT_EQ(e5.Time, 359999999);
-    EXPECT_EQ(e5.Comment, "");
+    EXPECT_EQ(e5.Comment(), "");
     EXPECT_EQ(r.Messages(), (std::vector<std::string>{
                                 "[Warning] (3, 67..67): Value 432000000 out of range 0..359999999",
                                 "[Error] (3, 102..104): Bad mark number 200"}));
@@ -760,8 +760,8 @@ TEST(PgnReader, SiteExportsComeBackAsTheyWere) {
     for (const Expected& e : expected) {
         ASSERT_NE(list, nullptr);
         const MoveNode& node = list->MainEntry();
-        EXPECT_EQ(node.Result.Score, e.Score);
-        EXPECT_EQ(node.Result.Depth, e.Depth);
+        EXPECT_EQ(node.Result().Score, e.Score);
+        EXPECT_EQ(node.Result().Depth, e.Depth);
         EXPECT_EQ(node.Marks[0], e.Mark);
         list = node.Next.get();
     }

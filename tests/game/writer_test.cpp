@@ -203,23 +203,23 @@ TEST(GameWriter, CommentBlockHoldsCommentsTimeAndEvaluation) {
     Builder b;
     b.Main({"e4", "e5", "Nf3", "Nc6"});
     MoveNode& e4 = b.MainNode(0);
-    e4.CommentBefore = "x";
+    e4.Edit().CommentBefore = "x";
     e4.Time = 65500;
-    e4.Result.Reason = 1;
-    e4.Result.Score = 35;
-    e4.Result.Depth = 12;
-    e4.Comment = "y";
+    e4.Edit().Result.Reason = 1;
+    e4.Edit().Result.Score = 35;
+    e4.Edit().Result.Depth = 12;
+    e4.Edit().Comment = "y";
     MoveNode& e5 = b.MainNode(1);  // the second player's score is written from the first's side
     e5.Time = 5000;
-    e5.Result.Reason = 1;
-    e5.Result.Score = 20;
-    e5.Result.Depth = 9;
+    e5.Edit().Result.Reason = 1;
+    e5.Edit().Result.Score = 20;
+    e5.Edit().Result.Depth = 9;
     MoveNode& nf3 = b.MainNode(2);  // a score without analysis is not written
-    nf3.Result.Score = 50;
+    nf3.Edit().Result.Score = 50;
     MoveNode& nc6 = b.MainNode(3);  // a missing score is not negated
-    nc6.Result.Reason = 1;
-    nc6.Result.Score = static_cast<int16_t>(engine::NoScore);
-    nc6.Result.Depth = 3;
+    nc6.Edit().Result.Reason = 1;
+    nc6.Edit().Result.Score = static_cast<int16_t>(engine::NoScore);
+    nc6.Edit().Result.Depth = 3;
 
     GameWriter writer;
     // The first three entries fill the line to exactly 80 characters.
@@ -255,8 +255,8 @@ TEST(GameWriter, CommentsHoldingAClosingBraceGoToTheEndOfTheLine) {
     Builder b;
     b.Main({"e4", "e5", "Nf3"});
     b.Game.GameComment = "a } b";
-    b.MainNode(0).Comment = "see {this}\r\nand that";
-    b.MainNode(1).Comment = "plain";
+    b.MainNode(0).Edit().Comment = "see {this}\r\nand that";
+    b.MainNode(1).Edit().Comment = "plain";
     GameWriter writer;
     const std::string text = writer.WriteGame(b.Game, false);
     EXPECT_EQ(MoveSection(text),
@@ -270,8 +270,8 @@ TEST(GameWriter, CommentsHoldingAClosingBraceGoToTheEndOfTheLine) {
     EXPECT_TRUE(reader.Messages().Empty()) << reader.Messages().Text();
     const TGame& back = game.Games.Game(0);
     EXPECT_EQ(back.GameComment, "a } b");
-    EXPECT_EQ(back.FirstMoves->MainEntry().Comment, "see {this}\r\nand that");
-    EXPECT_EQ(back.FirstMoves->MainEntry().Next->MainEntry().Comment, "plain");
+    EXPECT_EQ(back.FirstMoves->MainEntry().Comment(), "see {this}\r\nand that");
+    EXPECT_EQ(back.FirstMoves->MainEntry().Next->MainEntry().Comment(), "plain");
 }
 
 TEST(MoveTimeText, HoursMinutesSecondsAndDecimals) {
@@ -449,7 +449,7 @@ TEST(GameWriter, HtmlStyleWritesMarksCommentsAndResultWithoutTags) {
     b.Game.GameComment = "Game";
     b.Game.Outcome = 2;
     b.MainNode(0).Marks = {1, 0, 0};
-    b.MainNode(0).Comment = "good";
+    b.MainNode(0).Edit().Comment = "good";
     b.MainNode(4).Marks = {0, 18, 0};
     b.Variation(1, {"Nf6"});
 
