@@ -70,8 +70,8 @@ std::string DocumentManager::NewFromPosition(std::string_view text, rules::GameK
     rules::TGameOpt read = g.Rules;
     g.StartPosition = rules::TextToPosition(r, g.Kind, read, text, pos, problems);
     g.Rules = r.Opt();
-    g.Tags[game::TagSetUp] = std::string(1, '1');
-    g.Tags[game::TagFEN].assign(text.data(), std::min(pos, text.size()));
+    g.Tags.Set(game::TagSetUp, std::string(1, '1'));
+    g.Tags.Set(game::TagFEN, std::string(text.data(), std::min(pos, text.size())));
     game_.ResetToStart();
     game_.RefreshPosition();
     documents_.back().Modified = true;

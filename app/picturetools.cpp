@@ -84,8 +84,8 @@ void TfMain::ImageToFen() {
             if (!check.CastlingPossible(i)) start.Castling[static_cast<size_t>(i)] = 0;
     }
     r.ComputeKey(start);
-    g.Tags[game::TagSetUp] = std::string(1, '1');
-    g.Tags[game::TagFEN] = rules::PositionToText(r, start);
+    g.Tags.Set(game::TagSetUp, std::string(1, '1'));
+    g.Tags.Set(game::TagFEN, rules::PositionToText(r, start));
     game.ResetToStart();
     game.RefreshPosition();
     DocumentModified();

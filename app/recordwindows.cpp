@@ -136,7 +136,7 @@ QWidget* TfMain::MakeGameInfo() {
         if (!flow_->HasGame()) return;
         game::TGame& g = flow_->Game().Game();
         for (size_t i = 0; i < tags.size(); ++i)
-            g.Tags[i] = tags[i].toStdString();
+            g.Tags.Set(i, tags[i].toStdString());
         g.Outcome = static_cast<uint8_t>(std::clamp(outcome, 0, 3));
         DocumentModified();
         RefreshRecordWindows();
@@ -181,8 +181,8 @@ QWidget* TfMain::MakeComment() {
         } else {
             game::TGame& g = game.Game();
             // The tag is one line in a game file.
-            g.Tags[static_cast<size_t>(*game::TagNumber("Comment"))] =
-                upper.simplified().toStdString();
+            g.Tags.Set(static_cast<size_t>(*game::TagNumber("Comment")),
+                       upper.simplified().toStdString());
             g.GameComment = StoredComment(lower);
         }
         DocumentModified();
@@ -324,7 +324,7 @@ void TfMain::SaveSetup() {
         game::FreeMoveList(g.FirstMoves);
         g.StartPosition = start;
         g.Outcome = 0;
-        g.Tags[game::TagResult] = std::string(game::ResultText(0));
+        g.Tags.Set(game::TagResult, std::string(game::ResultText(0)));
         game.ResetToStart();
         game.RefreshPosition();
         Editor().Leave();

@@ -360,15 +360,15 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
         if (opening.Start) {
             g.StartPosition = *opening.Start;
             if (!opening.Fen.empty()) {
-                g.Tags[game::TagSetUp] = "1";
-                g.Tags[game::TagFEN] = opening.Fen;
+                g.Tags.Set(game::TagSetUp, "1");
+                g.Tags.Set(game::TagFEN, opening.Fen);
             }
             games.ResetToStart();
             games.RefreshPosition();
         }
-        g.Tags[game::TagEvent] = "tavlix-cli match";
-        g.Tags[game::TagSite] = "?";
-        g.Tags[game::TagRound] = std::to_string(number + 1);
+        g.Tags.Set(game::TagEvent, "tavlix-cli match");
+        g.Tags.Set(game::TagSite, "?");
+        g.Tags.Set(game::TagRound, std::to_string(number + 1));
         const MatchEngine& first = *engines[static_cast<size_t>(firstEngine)];
         const MatchEngine& second = *engines[static_cast<size_t>(firstEngine ^ 1)];
         // The files name program players after the program: the game's comment tells the

@@ -59,7 +59,7 @@ int PgnCommand(OptionReader& options, std::ostream& out) {
         out << "cannot read " << *inFile << "\n";
         return ExitFailure;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string extension = std::filesystem::path(*inFile).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -71,30 +71,29 @@ int PgnCommand(OptionReader& options, std::ostream& out) {
     const auto readStart = std::chrono::steady_clock::now();
     reader.ReadGames(text, extension == ".pdn");
     const double readSeconds = SecondsSince(readStart);
+    // The games hold everything of the text now.
+    text = std::string();
     if (!reader.Messages().Empty()) out << reader.Messages().Text() << "\n";
 
-    // Every game is written, each from its own record.
+    // Every game is written, each from its own record, and goes out at once.
+    std::ofstream file;
+    if (outFile) file.open(*outFile, std::ios::binary);
+    std::ostream* target = outFile ? &file : stats ? nullptr : &out;
     game::GameWriter writer;
-    std::string written;
     int64_t moves = 0;
     const int count = current.Games.Count();
     const auto writeStart = std::chrono::steady_clock::now();
     for (int i = 0; i < count; ++i) {
         game::TGame& g = current.Games.Game(i);
-        written += writer.WriteGame(g, false);
+        const std::string written = writer.WriteGame(g, false);
+        if (target != nullptr) *target << written;
         moves += CountMoves(g.FirstMoves.get());
     }
+    if (outFile) file.close();
     const double writeSeconds = SecondsSince(writeStart);
-
-    if (outFile) {
-        std::ofstream file(*outFile, std::ios::binary);
-        file << written;
-        if (!file) {
-            out << "cannot write " << *outFile << "\n";
-            return ExitFailure;
-        }
-    } else if (!stats) {
-        out << written;
+    if (outFile && !file) {
+        out << "cannot write " << *outFile << "\n";
+        return ExitFailure;
     }
     if (stats) {
         out << "games " << count << "\n"

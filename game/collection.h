@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "game/record.h"
@@ -37,7 +38,9 @@ class GameCollection {
     void Close();
 
   private:
-    std::vector<TGame> slots_;
+    // Each record has an allocation of its own: a growing collection moves pointers, not
+    // records.
+    std::vector<std::unique_ptr<TGame>> slots_;
     TGame working_;
     int index_ = -1;
 };

@@ -71,9 +71,9 @@ void CurrentGame::NewGameRecord(rules::GameKind kind, const rules::TGameOpt& opt
 void CurrentGame::StartNewGame(const TGame* previous, const support::KeyValueStore* settings,
                                const std::tm& now) {
     TGame& g = Game();
-    g.Tags[TagDate] = Stamp(now, "%Y.%m.%d");
-    g.Tags[TagTime] = Stamp(now, "%H:%M:%S");
-    g.Tags[TagResult] = std::string(ResultText(0));
+    g.Tags.Set(TagDate, Stamp(now, "%Y.%m.%d"));
+    g.Tags.Set(TagTime, Stamp(now, "%H:%M:%S"));
+    g.Tags.Set(TagResult, std::string(ResultText(0)));
     if (previous != nullptr) {
         g.Levels = previous->Levels;
         g.PlayerType = previous->PlayerType;
@@ -357,7 +357,7 @@ void CurrentGame::EndGame(const rules::GameVerdict& verdict) {
     const int result =
         rules::ResultAfterEnd(rules::ResultNone, verdict, g.CurrentPosition.SideToMove);
     g.Outcome = static_cast<uint8_t>(result);
-    g.Tags[TagResult] = std::string(ResultText(result));
+    g.Tags.Set(TagResult, std::string(ResultText(result)));
 }
 
 // ---- Board input ----

@@ -62,8 +62,8 @@ bool OpenPositionFile(const std::string& text, CurrentGame& game) {
         rules::TGameOpt opt = g.Rules;
         g.StartPosition = rules::TextToPosition(r, g.Kind, opt, line, pos, problems);
         g.Rules = r.Opt();
-        g.Tags[TagSetUp] = "1";
-        g.Tags[TagFEN] = line.substr(0, std::min(pos, line.size()));
+        g.Tags.Set(TagSetUp, "1");
+        g.Tags.Set(TagFEN, line.substr(0, std::min(pos, line.size())));
         game.ResetToStart();
         game.RefreshPosition();
         any = true;
@@ -92,19 +92,19 @@ bool OpenLegacyFile(const std::filesystem::path& file, const std::string& b, Cur
     game.NewGameRecord(rules::GameKind::Draughts, rules::Preset(rules::GameKind::Draughts, 1));
     TGame& g = game.Game();
     rules::Rules& r = game.GameRules();
-    g.Tags[TagEvent] = ShortText(b, 120);
-    g.Tags[TagWhite] = ShortText(b, 140);
-    g.Tags[TagBlack] = ShortText(b, 160);
+    g.Tags.Set(TagEvent, ShortText(b, 120));
+    g.Tags.Set(TagWhite, ShortText(b, 140));
+    g.Tags.Set(TagBlack, ShortText(b, 160));
     // The packed date and time: date in the high half, time in the low half.
     const uint32_t stamp = U32(b, 112);
     const unsigned date = stamp >> 16, time = stamp & 0xFFFF;
     char text[16];
     std::snprintf(text, sizeof text, "%04u.%02u.%02u", 1980 + (date >> 9), (date >> 5) & 15,
                   date & 31);
-    g.Tags[TagDate] = text;
+    g.Tags.Set(TagDate, text);
     std::snprintf(text, sizeof text, "%02u:%02u:%02u", time >> 11, (time >> 5) & 63,
                   (time & 31) * 2);
-    g.Tags[TagTime] = text;
+    g.Tags.Set(TagTime, text);
     const std::array<int32_t, 2> headerClock = {static_cast<int32_t>(U32(b, 102)),
                                                 static_cast<int32_t>(U32(b, 106))};
     for (int side = 0; side < 2; ++side)

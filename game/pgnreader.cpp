@@ -297,6 +297,7 @@ bool PgnReader::ReadGames(std::string_view text, bool pdn) {
         Push(tags ? ReadTags(std::move(t)) : std::move(t));
         BeginMovetext();
         ReadMovetext(0);
+        game_.Game().Tags.Compact();
         t = Next();
         if (Progress && !Progress(parser_->Offset(), text.size())) {
             cancelled_ = true;
@@ -408,13 +409,14 @@ void PgnReader::HandleTag(const Token& name, std::string value) {
         g.OtherTags.emplace_back(name.Text, std::string());
         return;
     }
-    std::string ruleTagText;
-    std::string& stored = ruleTag ? ruleTagText : g.Tags[static_cast<size_t>(*tag)];
-    if (!stored.empty()) {
-        Warning(name, "Tag '" + name.Text + "' redeclared");
-        stored += value;
-    } else {
-        stored = value;
+    if (!ruleTag) {
+        const std::string& stored = g.Tags[static_cast<size_t>(*tag)];
+        if (!stored.empty()) {
+            Warning(name, "Tag '" + name.Text + "' redeclared");
+            g.Tags.Set(static_cast<size_t>(*tag), stored + value);
+        } else {
+            g.Tags.Set(static_cast<size_t>(*tag), value);
+        }
     }
     rules::TGameOpt& opt = g.Rules;
     const auto number = WholeNumber(value);

@@ -158,7 +158,7 @@ struct TGame {
     BoardCursor Cursor;
     rules::GameKind Kind = rules::GameKind::None;
     rules::TGameOpt Rules;
-    std::array<std::string, TagCount> Tags;
+    TagValues Tags;
     // Tags the table does not know, by name and value in the order the file gave them.
     std::vector<std::pair<std::string, std::string>> OtherTags;
     uint8_t Outcome = 0;        // 0 undecided, 1 first player won, 2 draw, 3 second player won

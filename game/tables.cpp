@@ -5,6 +5,29 @@
 
 namespace tvx::game {
 
+const std::string& TagValues::operator[](size_t tag) const {
+    static const std::string none;
+    for (const auto& [number, value] : values_) {
+        if (number == tag) return value;
+        if (number > tag) break;
+    }
+    return none;
+}
+
+void TagValues::Set(size_t tag, std::string value) {
+    auto at = values_.begin();
+    while (at != values_.end() && at->first < tag)
+        ++at;
+    const bool present = at != values_.end() && at->first == tag;
+    if (value.empty()) {
+        if (present) values_.erase(at);
+    } else if (present) {
+        at->second = std::move(value);
+    } else {
+        values_.emplace(at, static_cast<uint8_t>(tag), std::move(value));
+    }
+}
+
 namespace {
 
 constexpr std::array<std::string_view, TagCount> TagNames = {

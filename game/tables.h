@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tvx::game {
 
@@ -52,6 +54,24 @@ inline constexpr int RosterTags = 7;
 std::string_view TagName(int tag);
 // The number of a tag name (exact spelling), or none.
 std::optional<int> TagNumber(std::string_view name);
+
+// The values of a record's tags by tag number; a tag without a value is absent. Only the tags a
+// game has take room (a game of a large file carries a dozen of the 64).
+class TagValues {
+  public:
+    // The value of a tag; empty when the game does not have it.
+    const std::string& operator[](size_t tag) const;
+    // Gives a tag its value; an empty value removes the tag.
+    void Set(size_t tag, std::string value);
+    void Clear() { values_.clear(); }
+    // Frees the room kept for tags that were never added (after a game is read).
+    void Compact() { values_.shrink_to_fit(); }
+    // The highest tag number plus one: tags are numbered below it.
+    static constexpr size_t size() { return TagCount; }
+
+  private:
+    std::vector<std::pair<uint8_t, std::string>> values_;  // ordered by tag number
+};
 
 // Annotation marks: 0..6 move marks, 7..139 position marks, 140..164 further marks. A move
 // keeps one of each group, in its three mark slots.

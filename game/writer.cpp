@@ -272,10 +272,10 @@ void GameWriter::FillTags(TGame& game) {
     auto& tags = game.Tags;
     for (int side = 0; side < 2; ++side) {
         const bool program = game.PlayerType[static_cast<size_t>(side)] == PlayerProgram;
-        tags[side == 0 ? TagWhiteType : TagBlackType] = program ? "program" : "human";
-        if (program) tags[side == 0 ? TagWhite : TagBlack] = ProgramPlayerName();
+        tags.Set(side == 0 ? TagWhiteType : TagBlackType, program ? "program" : "human");
+        if (program) tags.Set(side == 0 ? TagWhite : TagBlack, ProgramPlayerName());
     }
-    tags[TagPlyCount] = std::to_string(MainLineLength(game, true));
+    tags.Set(TagPlyCount, std::to_string(MainLineLength(game, true)));
 
     // The names of the program's own classification; names the program did not give (read from
     // a file) stay when it finds none, names it gave go with their classification.
@@ -284,31 +284,31 @@ void GameWriter::FillTags(TGame& game) {
     const engine::OpeningBook* book = Settings.Book;
     if (game.OpeningIndex != 0 && book != nullptr && game.OpeningIndex <= book->Names().size()) {
         const engine::TBookName& name = book->Names()[game.OpeningIndex - 1u];
-        tags[TagOpening] = name.Name;
-        tags[TagVariation] = name.Variation;
-        tags[TagECO] = name.Code;
+        tags.Set(TagOpening, name.Name);
+        tags.Set(TagVariation, name.Variation);
+        tags.Set(TagECO, name.Code);
     } else if (ownNames) {
-        tags[TagOpening].clear();
-        tags[TagVariation].clear();
-        tags[TagECO].clear();
+        tags.Set(TagOpening, {});
+        tags.Set(TagVariation, {});
+        tags.Set(TagECO, {});
     }
 
     const rules::Position& start = game.StartPosition;
     if (start.Ply == 0 && rules_->PositionsEqual(start, rules_->Start)) {
-        tags[TagSetUp].clear();
-        tags[TagFEN].clear();
+        tags.Set(TagSetUp, {});
+        tags.Set(TagFEN, {});
     } else {
-        tags[TagSetUp] = "1";
-        tags[TagFEN] = rules::PositionToText(*rules_, start);
+        tags.Set(TagSetUp, "1");
+        tags.Set(TagFEN, rules::PositionToText(*rules_, start));
     }
     // The level's text, unless the tag already says the same in a form of its own ("60+0" for
     // "60"): files come back as they were.
     engine::Level stated = game.Levels[2];
     const std::string& text = tags[TagTimeControl];
     if (text.empty() || !engine::ParseLevelText(text, stated) || !(stated == game.Levels[2]))
-        tags[TagTimeControl] = engine::LevelText(game.Levels[2], false);
+        tags.Set(TagTimeControl, engine::LevelText(game.Levels[2], false));
     for (int tag = 0; tag < RosterTags; ++tag)
-        if (tags[static_cast<size_t>(tag)].empty()) tags[static_cast<size_t>(tag)] = "?";
+        if (tags[static_cast<size_t>(tag)].empty()) tags.Set(static_cast<size_t>(tag), "?");
 }
 
 void GameWriter::WriteVariantTags(const TGame& game, std::string& out) const {

@@ -402,9 +402,9 @@ TEST(SelectBySquare, DraughtsJumpsStoneGamesAndFileReaders) {
 TEST(GameCollection, RecordsMoveBetweenSlotsAndTheWorkingCopy) {
     Fixture f;
     f.PlayAll({"e4", "e5"});
-    f.G.Game().Tags[TagWhite] = "first";
+    f.G.Game().Tags.Set(TagWhite, "first");
     f.G.NewGameRecord(GameKind::Draughts, rules::Preset(GameKind::Draughts, 0));
-    f.G.Game().Tags[TagWhite] = "second";
+    f.G.Game().Tags.Set(TagWhite, "second");
     f.G.NewGameRecord(GameKind::Chess, rules::Preset(GameKind::Chess, 0));
     f.PlayAll({"d4"});
     EXPECT_EQ(f.G.Games.Count(), 3);

@@ -279,11 +279,11 @@ TEST(HtmlDiagrams, Captions) {
     };
     for (const Case& c : cases) {
         TGame g;
-        g.Tags[TagWhite] = c.White;
-        g.Tags[TagBlack] = c.Black;
-        g.Tags[TagEvent] = c.Event;
-        g.Tags[TagSite] = c.Site;
-        g.Tags[TagDate] = c.Date;
+        g.Tags.Set(TagWhite, c.White);
+        g.Tags.Set(TagBlack, c.Black);
+        g.Tags.Set(TagEvent, c.Event);
+        g.Tags.Set(TagSite, c.Site);
+        g.Tags.Set(TagDate, c.Date);
         EXPECT_EQ(GameCaption(g), c.Caption);
     }
 }

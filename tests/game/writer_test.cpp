@@ -141,10 +141,10 @@ TEST(GameWriter, WritesTagsAndAnAlternativeFirstMoveAsAVariation) {
     Builder b;
     b.Main({"e4", "e5"});
     b.Variation(0, {"d4"});
-    b.Game.Tags[TagEvent] = "Club match";
+    b.Game.Tags.Set(TagEvent, "Club match");
     // A standard start clears a set-up position the record still names.
-    b.Game.Tags[TagSetUp] = "1";
-    b.Game.Tags[TagFEN] = "8/8/8/8/8/8/8/8 w - - 0 1";
+    b.Game.Tags.Set(TagSetUp, "1");
+    b.Game.Tags.Set(TagFEN, "8/8/8/8/8/8/8/8 w - - 0 1");
 
     GameWriter writer;
     EXPECT_EQ(writer.WriteGame(b.Game, false),
@@ -420,8 +420,8 @@ TEST(GameWriter, PlayersTypesNamesAndTimeControl) {
     const std::string programName = ("TVX " + std::string(support::ProgramVersion)).substr(0, 15);
     Builder b;
     b.Game.PlayerType = {PlayerProgram, PlayerExternal};
-    b.Game.Tags[TagWhite] = "Someone";
-    b.Game.Tags[TagBlack] = "Alice";
+    b.Game.Tags.Set(TagWhite, "Someone");
+    b.Game.Tags.Set(TagBlack, "Alice");
     b.Game.Levels[0].Type = engine::LevelType::Infinite;
     b.Game.Levels[2].Type = engine::LevelType::FixedDepth;
     b.Game.Levels[2].Depth = 5;
@@ -436,7 +436,7 @@ TEST(GameWriter, PlayersTypesNamesAndTimeControl) {
     EXPECT_LE(programName.size(), 15u);
 
     b.Game.PlayerType = {PlayerExternal, PlayerProgram};
-    b.Game.Tags[TagWhite] = "";
+    b.Game.Tags.Set(TagWhite, "");
     tags = TagSection(writer.WriteGame(b.Game, false));
     EXPECT_NE(tags.find("[White \"?\"]"), std::string::npos) << tags;
     EXPECT_NE(tags.find("[Black \"" + programName + "\"]"), std::string::npos) << tags;
@@ -671,9 +671,9 @@ TEST_F(OpeningTest, WriterNamesTheOpeningInTheTags) {
     Builder english;
     english.Main({"c4"});
     english.Game.OpeningIndex = 1;
-    english.Game.Tags[TagOpening] = "Old";
-    english.Game.Tags[TagVariation] = "Old";
-    english.Game.Tags[TagECO] = "A00";
+    english.Game.Tags.Set(TagOpening, "Old");
+    english.Game.Tags.Set(TagVariation, "Old");
+    english.Game.Tags.Set(TagECO, "A00");
     tags = TagSection(writer.WriteGame(english.Game, false));
     EXPECT_EQ(english.Game.OpeningIndex, 0);
     for (const char* name : {"[Opening ", "[Variation ", "[ECO "})
