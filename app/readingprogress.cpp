@@ -38,7 +38,9 @@ void ReadingDialog::BeginReading(std::string_view name) {
 }
 
 void ReadingDialog::Show() {
-    auto* dialog = new QDialog(parent_);
+    // Over the main window; alone in the middle of the screen while the program starts (the
+    // files of the command line and of the last run are read before the main window shows).
+    auto* dialog = new QDialog(parent_ != nullptr && parent_->isVisible() ? parent_ : nullptr);
     dialog->setObjectName("ReadingProgress");
     dialog->setWindowTitle("Open");
     dialog->setWindowModality(Qt::ApplicationModal);
