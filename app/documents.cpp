@@ -1,12 +1,14 @@
 #include "app/documents.h"
 
 #include <algorithm>
+#include <memory>
 #include <system_error>
 
 #include "game/gamefiles.h"
 #include "game/pgnreader.h"
 #include "game/tables.h"
 #include "rules/positiontext.h"
+#include "rules/rules.h"
 
 namespace tvx::app {
 
@@ -81,31 +83,72 @@ std::string DocumentManager::NewFromPosition(std::string_view text, rules::GameK
 }
 
 bool DocumentManager::NewFromText(std::string_view text, bool draughts) {
-    const int previous = current_;
-    AddUntitled();
-    game::PgnReader reader(game_);
-    const bool read = reader.ReadGames(text, draughts) && game_.Games.Count() > 0;
-    if (!reader.Messages().Empty()) game_.Host().ShowMessage(reader.Messages().Text());
-    if (!read) {
-        game_.CloseCollection();
-        documents_.pop_back();
-        --untitledCount_;
-        Activate(previous);
-        if (CurrentChanged) CurrentChanged();
-        return false;
-    }
-    game_.SelectGame(0);
-    documents_.back().Modified = true;
+    Document document;
+    const bool read =
+        ReadApart("the clipboard text", document.Games,
+                  [&](game::CurrentGame& reader,
+                      const std::function<bool(size_t, size_t)>& progress, bool& cancelled) {
+                      game::PgnReader pgn(reader);
+                      pgn.Progress = progress;
+                      const bool any = pgn.ReadGames(text, draughts);
+                      cancelled = pgn.Cancelled();
+                      if (!pgn.Messages().Empty()) reader.Host().ShowMessage(pgn.Messages().Text());
+                      return any;
+                  });
+    if (!read) return false;
+    document.Untitled = "Untitled" + std::to_string(++untitledCount_) + ".pgn";
+    document.Modified = true;
+    AddRead(std::move(document));
     if (ListChanged) ListChanged();
     if (CurrentChanged) CurrentChanged();
     return true;
 }
 
-bool DocumentManager::ReadInto(const std::filesystem::path& file) {
-    return game::OpenGameFile(file, game_) && game_.Games.Count() > 0;
+bool DocumentManager::ReadApart(
+    std::string_view name, game::GameCollection& games,
+    const std::function<bool(game::CurrentGame&, const std::function<bool(size_t, size_t)>&,
+                             bool&)>& read) {
+    // The reading game shares the program's host (its messages and retry questions) and
+    // counts into the same file statistics.
+    auto readRules = std::make_unique<rules::Rules>();
+    game::CurrentGame reader(*readRules, game_.Host());
+    reader.Book = game_.Book;
+    reader.FileStats = game_.FileStats;
+    std::function<bool(size_t, size_t)> progress;
+    if (Progress != nullptr) {
+        Progress->BeginReading(name);
+        progress = [this](size_t done, size_t total) { return Progress->GameRead(done, total); };
+    }
+    bool cancelled = false;
+    const bool any = read(reader, progress, cancelled);
+    if (Progress != nullptr) Progress->EndReading(cancelled);
+    cancelled_ = cancelled;
+    if (!any || cancelled || reader.Games.Count() == 0) {
+        reader.CloseCollection();
+        return false;
+    }
+    std::swap(games, reader.Games);
+    return true;
+}
+
+bool DocumentManager::ReadFile(const std::filesystem::path& file, game::GameCollection& games) {
+    return ReadApart(file.filename().string(), games,
+                     [&file](game::CurrentGame& reader,
+                             const std::function<bool(size_t, size_t)>& progress, bool& cancelled) {
+                         return game::OpenGameFile(file, reader, progress, &cancelled);
+                     });
+}
+
+void DocumentManager::AddRead(Document document) {
+    StoreCurrent();
+    documents_.push_back(std::move(document));
+    Activate(Count() - 1);
+    // The reader left its last game selected.
+    game_.SelectGame(0);
 }
 
 bool DocumentManager::Open(const std::filesystem::path& given) {
+    cancelled_ = false;
     const std::filesystem::path file = Absolute(given);
     std::error_code error;
     if (std::filesystem::is_directory(file, error)) {
@@ -116,8 +159,11 @@ bool DocumentManager::Open(const std::filesystem::path& given) {
         }
         std::sort(files.begin(), files.end());
         bool any = false;
-        for (const auto& f : files)
+        for (const auto& f : files) {
             any = Open(f) || any;
+            // Cancel stops the whole folder; the files read completely stay open.
+            if (cancelled_) break;
+        }
         return any;
     }
     for (int i = 0; i < Count(); ++i) {
@@ -126,20 +172,10 @@ bool DocumentManager::Open(const std::filesystem::path& given) {
             return true;
         }
     }
-    StoreCurrent();
-    const int previous = current_;
     Document document;
     document.File = file;
-    documents_.push_back(std::move(document));
-    Activate(Count() - 1);
-    if (!ReadInto(file)) {
-        game_.CloseCollection();
-        documents_.pop_back();
-        Activate(previous);
-        if (CurrentChanged) CurrentChanged();
-        return false;
-    }
-    game_.SelectGame(0);
+    if (!ReadFile(file, document.Games)) return false;
+    AddRead(std::move(document));
     AddToReopen(file);
     if (ListChanged) ListChanged();
     if (CurrentChanged) CurrentChanged();
@@ -245,15 +281,18 @@ bool DocumentManager::SaveAll() {
 }
 
 bool DocumentManager::Revert() {
+    cancelled_ = false;
     if (!HasCurrent() || Current().File.empty()) return false;
     if (!questions_.AskRevert(Current().Name())) return false;
+    game::GameCollection games;
+    if (!ReadFile(Current().File, games)) return false;
     game_.CloseCollection();
-    const bool read = ReadInto(Current().File);
-    if (read) game_.SelectGame(0);
+    std::swap(game_.Games, games);
+    game_.SelectGame(0);
     documents_[static_cast<size_t>(current_)].Modified = false;
     if (ListChanged) ListChanged();
     if (CurrentChanged) CurrentChanged();
-    return read;
+    return true;
 }
 
 bool DocumentManager::Delete() {

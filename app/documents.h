@@ -28,6 +28,20 @@ class DocumentQuestions {
     virtual bool AskRevert(std::string_view name) = 0;
 };
 
+// Follows the reading of a game file or text, which may take long for a large file: the program
+// shows a progress bar with a Cancel button. Begin and End come in pairs around one reading.
+class ReadingProgress {
+  public:
+    virtual ~ReadingProgress() = default;
+    // Reading begins; name is what is read (a file's name).
+    virtual void BeginReading(std::string_view name) = 0;
+    // After each game: the characters read so far and the text's length. False stops the
+    // reading (the user cancelled).
+    virtual bool GameRead(size_t done, size_t total) = 0;
+    // Reading ended, completed or cancelled.
+    virtual void EndReading(bool cancelled) = 0;
+};
+
 // One open file: its games, where it is saved and whether it changed since.
 struct Document {
     std::filesystem::path File;  // empty: never saved
@@ -61,6 +75,8 @@ class DocumentManager {
     std::function<void()> CurrentChanged;
     // Runs when a document's name or changed flag changed (the Window menu, the title).
     std::function<void()> ListChanged;
+    // Follows every reading (none: nothing shown, nothing cancelled).
+    ReadingProgress* Progress = nullptr;
 
     // A new document that is never saved yet, with one new game of a kind.
     void New(rules::GameKind kind, const rules::TGameOpt& opt, const std::tm& now,
@@ -74,8 +90,12 @@ class DocumentManager {
     std::string NewFromPosition(std::string_view text, rules::GameKind kind,
                                 const rules::TGameOpt& opt, const std::tm& now);
     // Opens a file: one that is open already becomes current; a folder opens every game file
-    // in it. False when nothing was read.
+    // in it. False when nothing was read. A reading the user cancels opens nothing (a document
+    // holding part of a file would lose the rest when saved) and leaves the current document
+    // current; in a folder it also stops the files not yet read.
     bool Open(const std::filesystem::path& file);
+    // Whether the last Open, Revert or NewFromText stopped because the user cancelled.
+    bool Cancelled() const { return cancelled_; }
     void Switch(int index);
     // Closes a document, asking about unsaved changes; false when the user cancelled.
     bool Close(int index);
@@ -87,7 +107,8 @@ class DocumentManager {
     // Writes the current document to another file; the document keeps its own.
     bool SaveCopyAs(const std::filesystem::path& file);
     bool SaveAll();
-    // Reads the current document's file again, dropping the changes.
+    // Reads the current document's file again, dropping the changes; a reading that fails or
+    // is cancelled keeps the document as it was.
     bool Revert();
     // Deletes the current document's file from the disk and closes it.
     bool Delete();
@@ -101,7 +122,17 @@ class DocumentManager {
     void StoreCurrent();
     // Takes a document's collection into the current game and shows its selected game.
     void Activate(int index);
-    bool ReadInto(const std::filesystem::path& file);
+    // Reads games into a collection of their own, on a rules object of their own: the open
+    // documents and what the windows show stay untouched while a long reading processes the
+    // events, and a cancelled reading leaves nothing behind. read fills the reading game with
+    // the progress to report to; true when at least one game was read and not cancelled.
+    bool ReadApart(std::string_view name, game::GameCollection& games,
+                   const std::function<bool(game::CurrentGame& reader,
+                                            const std::function<bool(size_t, size_t)>& progress,
+                                            bool& cancelled)>& read);
+    bool ReadFile(const std::filesystem::path& file, game::GameCollection& games);
+    // Makes a document of games read and shows its first game.
+    void AddRead(Document document);
     void AddUntitled();
     bool Write(int index, const std::filesystem::path& file);
 
@@ -110,6 +141,7 @@ class DocumentManager {
     std::vector<Document> documents_;
     int current_ = -1;
     int untitledCount_ = 0;
+    bool cancelled_ = false;
 };
 
 }  // namespace tvx::app

@@ -90,12 +90,31 @@ bool GamesSortModel::RoundLess(const QString& a, const QString& b) {
     return left.size() < right.size();
 }
 
+void GamesSortModel::setSourceModel(QAbstractItemModel* model) {
+    QSortFilterProxyModel::setSourceModel(model);
+    // Before the proxy sorts the new rows (it does so when the reset ends).
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        keys_.clear();
+        keyColumn_ = -1;
+    });
+}
+
 bool GamesSortModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
     const auto* model = static_cast<const GamesListModel*>(sourceModel());
     if (left.column() == 0) return left.row() < right.row();  // file order
-    const QString a = left.data().toString(), b = right.data().toString();
-    if (model->TagOf(left.column()) == game::TagRound) return RoundLess(a, b);
-    return QString::localeAwareCompare(a, b) < 0;
+    if (model->TagOf(left.column()) == game::TagRound)
+        return RoundLess(left.data().toString(), right.data().toString());
+    const int rows = model->rowCount();
+    if (keyColumn_ != left.column() || static_cast<int>(keys_.size()) != rows) {
+        const QCollator collator;  // the locale's order, as QString::localeAwareCompare
+        keys_.clear();
+        keys_.reserve(static_cast<size_t>(rows));
+        for (int r = 0; r < rows; ++r)
+            keys_.push_back(collator.sortKey(model->index(r, left.column()).data().toString()));
+        keyColumn_ = left.column();
+    }
+    return keys_[static_cast<size_t>(left.row())].compare(keys_[static_cast<size_t>(right.row())]) <
+           0;
 }
 
 // ---- The window ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QCollator>
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QWidget>
@@ -43,9 +44,18 @@ class GamesSortModel : public QSortFilterProxyModel {
     using QSortFilterProxyModel::QSortFilterProxyModel;
     // "1.10" after "1.9": the numbers of a round compared one by one.
     static bool RoundLess(const QString& a, const QString& b);
+    void setSourceModel(QAbstractItemModel* model) override;
 
   protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+  private:
+    // The locale's collation keys of the sorted column's cells by row, made once per sort:
+    // comparing two keys is far cheaper than comparing two texts by the locale's rules, which
+    // made sorting a file of 100,000 games take seconds. Dropped whenever the rows are read
+    // anew.
+    mutable std::vector<QCollatorSortKey> keys_;
+    mutable int keyColumn_ = -1;
 };
 
 // The games list window. A double click selects a game; the rows selected are what "Delete

@@ -908,7 +908,8 @@ void TfMain::RebuildReopenMenu() {
                                             QString::fromStdString(f.string()));
         connect(a, &QAction::triggered, this, [this, f] {
             flow_->WhenIdle([this, f] {
-                if (!documents_->Open(f)) ShowError("Can not open " + f.string());
+                if (!documents_->Open(f) && !documents_->Cancelled())
+                    ShowError("Can not open " + f.string());
             });
         });
     }
@@ -964,7 +965,7 @@ void TfMain::NewGameInFile() {
 void TfMain::OpenDocument() {
     const auto file = ask_->AskOpenFile("Open", OpenFilter);
     if (!file) return;
-    if (!documents_->Open(file->toStdString()))
+    if (!documents_->Open(file->toStdString()) && !documents_->Cancelled())
         ShowStatus("Nothing read from " + file->toStdString());
 }
 
@@ -1045,7 +1046,8 @@ void TfMain::ImportGame() {
     flow_->WhenIdle([this, text] {
         const bool draughts =
             flow_->HasGame() && flow_->Game().Game().Kind == rules::GameKind::Draughts;
-        if (!documents_->NewFromText(text, draughts)) ShowStatus("No game in the clipboard");
+        if (!documents_->NewFromText(text, draughts) && !documents_->Cancelled())
+            ShowStatus("No game in the clipboard");
     });
 }
 

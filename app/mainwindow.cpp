@@ -37,6 +37,7 @@
 #include "app/commandline.h"
 #include "app/logo.h"
 #include "app/qtext.h"
+#include "app/readingprogress.h"
 #include "app/speedmark.h"
 #include "rules/notation.h"
 #include "support/format.h"
@@ -90,6 +91,18 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
         UpdateTitle();
         RefreshRecordWindows();
     };
+    reading_ = std::make_unique<ReadingDialog>(this);
+    reading_->ShowAfterMs = options_.ReadingShowAfterMs;
+    reading_->EventsEveryMs = options_.ReadingEventsEveryMs;
+    reading_->Ended = [this](const QString& name, bool cancelled) {
+        if (cancelled) statusBar()->showMessage("Opening of " + name + " cancelled");
+        // Closing waited for the reading to stop.
+        if (closePending_) {
+            closePending_ = false;
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        }
+    };
+    documents_->Progress = reading_.get();
     tools_ = std::make_unique<ToolWindows>(*this, *ini_);
     connect(tools_.get(), &ToolWindows::VisibilityChanged, this, [this](ToolId id, bool visible) {
         if (QAction* item = Action(ViewItemName(id))) item->setChecked(visible);
@@ -804,6 +817,13 @@ void TfMain::showEvent(QShowEvent* event) {
 }
 
 void TfMain::closeEvent(QCloseEvent* event) {
+    // A file being read stops reading first; the window closes once it has.
+    if (reading_->Active()) {
+        closePending_ = true;
+        reading_->Cancel();
+        event->ignore();
+        return;
+    }
     // A running search is stopped first; the window closes once it has returned.
     if (flow_->EngineRunning()) {
         closePending_ = true;

@@ -51,6 +51,7 @@ class TfPrint;
 class TfEngineParameters;
 class TfLevels;
 class TfFileExtensions;
+class ReadingDialog;
 
 // How the program was started: its folder, the settings file, the command line and the
 // dialogs to ask through (tests pass a script).
@@ -63,6 +64,10 @@ struct StartOptions {
     std::shared_ptr<AudioOutput> Audio;  // none: the sound card
     // Runs the desktop's tools after a file-type registration (none: the installed tools).
     std::function<void(const QString&, const QStringList&)> DesktopTools;
+    // How long a file is read before its progress dialog shows, and how often the events are
+    // processed while it shows (milliseconds; tests show it at once and every game).
+    int ReadingShowAfterMs = 500;
+    int ReadingEventsEveryMs = 50;
 };
 
 // The main window: the main menu, the tool panel mirroring it and the status bar, with the
@@ -77,6 +82,7 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
 
     TurnFlow& Flow() { return *flow_; }
     DocumentManager& Documents() { return *documents_; }
+    ReadingDialog& Reading() { return *reading_; }
     ToolWindows& Tools() { return *tools_; }
     GameSounds& Sounds() { return sounds_; }
     const game::Settings& CurrentSettings() const { return settings_; }
@@ -318,6 +324,8 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     support::FileStatistics fileStats_;
     std::unique_ptr<TurnFlow> flow_;
     std::unique_ptr<DocumentManager> documents_;
+    // The progress of reading a game file, with its Cancel.
+    std::unique_ptr<ReadingDialog> reading_;
     std::unique_ptr<ToolWindows> tools_;
     QTimer timerFast_;
     QToolBar* panelTool_ = nullptr;

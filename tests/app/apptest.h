@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,6 +123,8 @@ struct Sandbox {
     QTemporaryDir Dir;
     std::shared_ptr<ScriptedDialogs::Log> Log = std::make_shared<ScriptedDialogs::Log>();
     std::shared_ptr<RecordingAudio> Audio = std::make_shared<RecordingAudio>();
+    // Changes to the start options of every Start (none: as the program starts).
+    std::function<void(StartOptions&)> Adjust;
 
     std::filesystem::path Path(const QString& name) const {
         return std::filesystem::path(Dir.filePath(name).toStdString());
@@ -147,6 +150,7 @@ struct Sandbox {
         options.WorkingDir = Path("");
         options.Ask = std::make_unique<ScriptedDialogs>(Log);
         options.Audio = Audio;
+        if (Adjust) Adjust(options);
         return std::make_unique<TfMain>(std::move(options));
     }
 };

@@ -258,6 +258,9 @@ class RecordWindowsTest : public QObject {
         QCOMPARE(column(2), (QStringList{"10", "2", "1", "33"}));  // file order
         view->horizontalHeader()->setSortIndicator(2, Qt::AscendingOrder);
         QCOMPARE(column(2), (QStringList{"1", "2", "10", "33"}));  // as numbers
+        view->horizontalHeader()->setSortIndicator(3, Qt::DescendingOrder);
+        QCOMPARE(column(3), (QStringList{"W33", "W2", "W10", "W1"}));  // as text
+        view->horizontalHeader()->setSortIndicator(2, Qt::AscendingOrder);
         QVERIFY(app::GamesSortModel::RoundLess("1.9", "1.10"));
         QVERIFY(app::GamesSortModel::RoundLess("7", "?"));
 
