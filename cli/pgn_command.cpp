@@ -14,6 +14,7 @@
 #include "game/currentgame.h"
 #include "game/pgnreader.h"
 #include "game/writer.h"
+#include "support/file.h"
 
 namespace tvx::cli {
 
@@ -54,12 +55,11 @@ int PgnCommand(OptionReader& options, std::ostream& out) {
     options.Finish();
     if (!inFile) throw UsageError("pgn needs the name of a game file");
 
-    std::ifstream in(*inFile, std::ios::binary);
-    if (!in) {
+    std::optional<support::FileText> text = support::ReadFileText(*inFile);
+    if (!text) {
         out << "cannot read " << *inFile << "\n";
         return ExitFailure;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string extension = std::filesystem::path(*inFile).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -69,10 +69,14 @@ int PgnCommand(OptionReader& options, std::ostream& out) {
     game::CurrentGame current(*rules, host);
     game::PgnReader reader(current);
     const auto readStart = std::chrono::steady_clock::now();
-    reader.ReadGames(text, extension == ".pdn");
+    // The text the reader has left behind is held in the games now: its memory goes back.
+    reader.Progress = [&text](size_t done, size_t) {
+        text->Release(done);
+        return true;
+    };
+    reader.ReadGames(text->View(), extension == ".pdn");
     const double readSeconds = SecondsSince(readStart);
-    // The games hold everything of the text now.
-    text = std::string();
+    text.reset();
     if (!reader.Messages().Empty()) out << reader.Messages().Text() << "\n";
 
     // Every game is written, each from its own record, and goes out at once.

@@ -215,14 +215,23 @@ bool OpenGameFile(const std::filesystem::path& file, CurrentGame& game,
         game.Host().ShowMessage("Unknown Game Type");
         return false;
     }
-    const std::optional<std::string> content =
-        support::ReadWholeFile(file, Prompt(game), game.FileStats);
+    if (legacy || positions) {
+        const std::optional<std::string> content =
+            support::ReadWholeFile(file, Prompt(game), game.FileStats);
+        if (!content) return false;
+        if (legacy) return OpenLegacyFile(file, *content, game);
+        return OpenPositionFile(*content, game);
+    }
+    std::optional<support::FileText> content =
+        support::ReadFileText(file, Prompt(game), game.FileStats);
     if (!content) return false;
-    if (legacy) return OpenLegacyFile(file, *content, game);
-    if (positions) return OpenPositionFile(*content, game);
     PgnReader reader(game);
-    reader.Progress = progress;
-    const bool read = reader.ReadGames(*content, ext == ".PDN");
+    // The text the reader has left behind is held in the games now: its memory goes back.
+    reader.Progress = [&](size_t done, size_t total) {
+        content->Release(done);
+        return !progress || progress(done, total);
+    };
+    const bool read = reader.ReadGames(content->View(), ext == ".PDN");
     if (cancelled != nullptr) *cancelled = reader.Cancelled();
     if (!reader.Messages().Empty()) game.Host().ShowMessage(reader.Messages().Text());
     return read;

@@ -1,6 +1,10 @@
 #include "game/record.h"
 
+#include <cstddef>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <vector>
 
 namespace tvx::game {
 
@@ -66,6 +70,78 @@ void MoveEntries::resize(size_t n) {
         erase(Data() + size_ - 1);
     while (size_ < n)
         emplace_back();
+}
+
+namespace {
+
+// Blocks of the size of a list, carved from slabs of 64 KB; freed blocks wait in a chain for
+// the next list. Slabs stay with the pool for the lists of the next file. The sanitizer builds
+// take every list from the general allocator, so that its checks see them.
+class ListPool {
+  public:
+    void* Take() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (free_ == nullptr) Grow();
+        Block* block = free_;
+        free_ = block->Next;
+        return block;
+    }
+    void Give(void* p) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        auto* block = static_cast<Block*>(p);
+        block->Next = free_;
+        free_ = block;
+    }
+
+  private:
+    struct Block {
+        Block* Next;
+    };
+    static constexpr size_t SlabBytes = 64 * 1024;
+    static constexpr size_t BlockBytes = sizeof(MoveList);
+    static_assert(BlockBytes % alignof(MoveList) == 0 && BlockBytes >= sizeof(Block));
+
+    void Grow() {
+        slabs_.push_back(std::make_unique<std::byte[]>(SlabBytes));
+        std::byte* slab = slabs_.back().get();
+        for (size_t at = 0; at + BlockBytes <= SlabBytes; at += BlockBytes) {
+            auto* block = reinterpret_cast<Block*>(slab + at);
+            block->Next = free_;
+            free_ = block;
+        }
+    }
+
+    std::mutex mutex_;
+    Block* free_ = nullptr;
+    std::vector<std::unique_ptr<std::byte[]>> slabs_;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UsePool = false;
+#else
+constexpr bool UsePool = true;
+#endif
+
+// Never destroyed: lists may still be freed while the program ends.
+ListPool& Pool() {
+    static ListPool* const pool = new ListPool;
+    return *pool;
+}
+
+}  // namespace
+
+void* MoveList::operator new(size_t size) {
+    if (!UsePool) return ::operator new(size);
+    return Pool().Take();
+}
+
+void MoveList::operator delete(void* block) {
+    if (block == nullptr) return;
+    if (!UsePool) {
+        ::operator delete(block);
+        return;
+    }
+    Pool().Give(block);
 }
 
 MoveList::~MoveList() {

@@ -118,7 +118,7 @@ class MoveEntries {
 // entry. A list owns its nodes and, through them, every list below; it frees them without
 // recursion, so lines of any length can be freed. Current and Main fit 16 bits: a list never
 // holds more alternatives than a position has legal moves.
-struct MoveList {
+struct MoveList final {
     [[no_unique_address]] MoveEntries Entries;  // its padding holds Current and Main
     int16_t Current = 0;
     int16_t Main = 0;
@@ -127,6 +127,11 @@ struct MoveList {
     ~MoveList();
     MoveList(const MoveList&) = delete;
     MoveList& operator=(const MoveList&) = delete;
+
+    // Lists come from a pool of equal blocks: a game file of a million moves makes a million
+    // lists, which the general allocator would each round up and tag.
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
 
     int32_t Count() const { return static_cast<int32_t>(Entries.size()); }
     MoveNode& CurrentEntry() { return Entries[static_cast<size_t>(Current)]; }

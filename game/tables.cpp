@@ -24,6 +24,12 @@ void TagValues::Set(size_t tag, std::string value) {
     } else if (present) {
         at->second = std::move(value);
     } else {
+        // Grown a little at a time: records keep their tags for as long as the file is open.
+        if (values_.size() == values_.capacity()) {
+            const size_t index = static_cast<size_t>(at - values_.begin());
+            values_.reserve(values_.size() + 4);
+            at = values_.begin() + static_cast<std::ptrdiff_t>(index);
+        }
         values_.emplace(at, static_cast<uint8_t>(tag), std::move(value));
     }
 }

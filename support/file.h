@@ -28,6 +28,39 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
                                          const RetryPrompt& prompt = {},
                                          FileStatistics* stats = nullptr);
 
+// A file's text held in memory that can give back the part already read: a reader going
+// through a large file keeps only what lies ahead of it.
+class FileText {
+  public:
+    FileText() = default;
+    FileText(FileText&& other) noexcept;
+    FileText& operator=(FileText&& other) noexcept;
+    FileText(const FileText&) = delete;
+    FileText& operator=(const FileText&) = delete;
+    ~FileText();
+
+    std::string_view View() const { return {data_, size_}; }
+    // Returns the memory of the text before `offset` (less a margin) to the system, in whole
+    // pages. That part reads as zero bytes afterwards: call it only for text left behind.
+    void Release(size_t offset);
+
+  private:
+    friend std::optional<FileText> ReadFileText(const std::filesystem::path&, const RetryPrompt&,
+                                                FileStatistics*);
+    void Free();
+
+    char* data_ = nullptr;
+    size_t size_ = 0;
+    size_t mapped_ = 0;    // bytes of the mapping (whole pages)
+    size_t released_ = 0;  // bytes from the start already given back
+};
+
+// The whole text of a file as a FileText; none when it cannot be read (after the prompt gave
+// up). Counts in stats like ReadWholeFile.
+std::optional<FileText> ReadFileText(const std::filesystem::path& path,
+                                     const RetryPrompt& prompt = {},
+                                     FileStatistics* stats = nullptr);
+
 // Replaces a file's content in one step: the new content goes to a temporary file in the same
 // folder, which then takes the file's name with one rename. A crash, a full disk or a write
 // error leaves the old file as it was. True only when every byte was written.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -607,6 +608,48 @@ TEST(FileAccess, CountsWhatWasMovedAndOnlyWhatWasMoved) {
     EXPECT_EQ(stats.ReadBytes, 5u);
     EXPECT_EQ(stats.WriteCount, 1u);
     EXPECT_EQ(stats.WriteBytes, 5u);
+    fs::remove_all(dir);
+}
+
+// A file's text read for a reader that gives back what it has passed: the text ahead stays
+// whole, the start reads as zeros, and missing, empty and folder paths behave as for files.
+TEST(FileAccess, FileTextGivesBackWhatWasRead) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("tvx-text-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string content;
+    for (int i = 0; content.size() < 300000; ++i)
+        content += "line " + std::to_string(i) + "\n";
+    ASSERT_TRUE(tvx::support::WriteWholeFile(dir / "big.txt", content));
+    tvx::support::FileStatistics stats;
+    std::optional<tvx::support::FileText> text =
+        tvx::support::ReadFileText(dir / "big.txt", {}, &stats);
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->View(), content);
+    EXPECT_EQ(stats.ReadBytes, content.size());
+    text->Release(200000);
+    text->Release(100000);  // going back releases nothing more
+    const std::string_view view = text->View();
+    EXPECT_EQ(view.substr(200000 - 64 * 1024), content.substr(200000 - 64 * 1024));
+    EXPECT_EQ(view[0], '\0');
+    // Moved, the text keeps its memory; the moved-from one is empty.
+    tvx::support::FileText moved = std::move(*text);
+    EXPECT_EQ(moved.View().size(), content.size());
+    EXPECT_TRUE(text->View().empty());
+
+    ASSERT_TRUE(tvx::support::WriteWholeFile(dir / "empty.txt", ""));
+    const auto empty = tvx::support::ReadFileText(dir / "empty.txt");
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->View().empty());
+    int asked = 0;
+    const tvx::support::RetryPrompt giveUp = [&asked](const std::string& problem) {
+        ++asked;
+        EXPECT_NE(problem.find("Cannot read"), std::string::npos) << problem;
+        return false;
+    };
+    EXPECT_FALSE(tvx::support::ReadFileText(dir / "missing.txt", giveUp));
+    EXPECT_FALSE(tvx::support::ReadFileText(dir, giveUp));
+    EXPECT_EQ(asked, 2);
     fs::remove_all(dir);
 }
 
