@@ -128,40 +128,85 @@ void Rules::FilterByGeneration() {
 }
 
 // The chess filter. It reaches the same verdicts as making every move and generating again,
-// faster: a move that is not a king move, not en passant and does not start on a line through
-// the (single) king cannot uncover a check when the king is not in check; every other move is
-// made and the king's square tested against the enemy pieces.
+// faster. With a single king:
+// - its own moves (castling included) stand as generated: the generator only lets the king step
+//   onto squares the enemy's attack map leaves free, and that map also counts the square just
+//   behind the king on an attacking ray, so the verdict is the one the move itself would get;
+//   castling out of check is dropped;
+// - when the king is not in check, a move that is not en passant can only expose the king by
+//   leaving a line between the king and an enemy slider: the pieces pinned that way are found
+//   once per position by rays from the king, and a pinned piece's move stands only along its
+//   pin line (between the king and the pinner, or taking the pinner); drops never expose it.
+// Every other move (en passant, any move while in check, positions with several kings) is made
+// and the king's square tested against the enemy pieces.
 void Rules::LegalChessMoves() {
     const int side = Current.SideToMove;
     const int8_t king = side == 0 ? 6 : -6;
     const bool inCheck = Gen.InCheck[side] != 0;
+    const int8_t* board = Current.Board.data();
     std::array<int, 4> kings{};
     int kingCount = 0;
     for (int k = 0; k < Geo.SquareCount && kingCount < 4; ++k) {
-        if (Current.Board[Geo.SquareList[k]] == king) kings[kingCount++] = Geo.SquareList[k];
+        if (board[Geo.SquareList[k]] == king) kings[kingCount++] = Geo.SquareList[k];
     }
     if (kingCount == 4) {
         FilterByGeneration();  // more kings than this filter tracks
         return;
     }
-    auto aligned = [this](int a, int b) {
-        const Coord ca = Geo.Coords[a], cb = Geo.Coords[b];
-        const int dx = ca.X - cb.X, dy = ca.Y - cb.Y;
-        return dx == 0 || dy == 0 || dx == dy || dx == -dy;
+
+    // The pinned pieces of a single king not in check: for each of the eight rays, an own piece
+    // followed (after empty squares) by an enemy bishop or queen on a diagonal, rook or queen
+    // on a file or rank. pinned holds the pieces' squares.
+    std::array<int, 8> pinned{};
+    int pinCount = 0;
+    const bool quickPins = kingCount == 1 && !inCheck;
+    if (quickPins) {
+        const int sign = side == 0 ? 1 : -1;
+        const StepRow& st = Geo.Steps[side];
+        const int8_t queen = static_cast<int8_t>(-5 * sign);
+        for (int d = 0; d < 8; ++d) {
+            const int step = st[d];
+            int t = kings[0] + step;
+            while (board[t] == 0)
+                t += step;
+            const int8_t own = board[t];
+            if (own == OffBoard || own * sign < 0) continue;
+            const int piece = t;
+            t += step;
+            while (board[t] == 0)
+                t += step;
+            const int8_t slider = static_cast<int8_t>((d < 4 ? -3 : -4) * sign);
+            if (board[t] == slider || board[t] == queen) pinned[pinCount++] = piece;
+        }
+    }
+    // Whether to lies on the ray from the king through a pinned piece's square.
+    auto onPinLine = [this, &kings](int from, int to) {
+        const Coord k = Geo.Coords[kings[0]], a = Geo.Coords[from], b = Geo.Coords[to];
+        const int ax = a.X - k.X, ay = a.Y - k.Y, bx = b.X - k.X, by = b.Y - k.Y;
+        return ax * by == ay * bx && ax * bx >= 0 && ay * by >= 0;
     };
 
     const int count = Gen.GenMoveCount;
     int kept = 0;
     for (int i = 0; i < count; ++i) {
         const PieceMove& m = PieceMoveAt(i);
+        const bool castling = m.Special == SpecialCastleMaxX || m.Special == SpecialCastle0;
         const bool kingMove = m.Piece == king && m.Special != SpecialDrop;
         bool legal;
-        if ((m.Special == SpecialCastleMaxX || m.Special == SpecialCastle0) && inCheck) {
+        if (castling && inCheck) {
             legal = false;
-        } else if (!inCheck && !kingMove && m.Special != SpecialEnPassant &&
-                   (m.Special == SpecialDrop || kingCount == 0 ||
-                    (kingCount == 1 && !aligned(kings[0], m.From)))) {
+        } else if (kingCount == 0 || (kingCount == 1 && kingMove)) {
             legal = true;
+        } else if (quickPins && m.Special != SpecialEnPassant) {
+            legal = true;
+            if (m.Special != SpecialDrop) {
+                for (int k = 0; k < pinCount; ++k) {
+                    if (pinned[k] == m.From) {
+                        legal = onPinLine(m.From, m.To);
+                        break;
+                    }
+                }
+            }
         } else {
             const UndoFields undo = UndoFields::Of(Current);
             MakeMove(MoveAt(i));
