@@ -41,6 +41,74 @@ bool Rules::ChessKingAttacked(int side) const {
     return false;
 }
 
+namespace {
+
+// Shogi pieces by code: bit d is set when the piece reaches the neighbouring square along
+// step entry d of its side (sliders included, for their first square), and in the slide bits
+// when it slides on beyond it. The knight's two jumps are tested apart.
+constexpr std::array<uint8_t, MaxPieceCode + 1> ShogiStepBits = {
+    0,    0,    0,
+    0x0F,  // bishop: the diagonals
+    0xF0,  // rook: files and ranks
+    0,
+    0xFF,                          // king
+    0x10,                          // pawn: forward
+    0,                             // knight
+    0x10,                          // lance: forward
+    0x1F,                          // silver: the diagonals and forward
+    0xF3, 0xF3, 0xF3, 0xF3, 0xF3,  // gold and the pieces moving like it: all but back diagonals
+    0xFF, 0xFF,                    // promoted bishop and rook
+};
+constexpr std::array<uint8_t, MaxPieceCode + 1> ShogiSlideBits = {
+    0, 0, 0, 0x0F, 0xF0, 0, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0x0F, 0xF0};
+constexpr int ShogiKnight = 8;
+
+}  // namespace
+
+// The attack map of a Shogi generation counts every square a piece's steps and slides reach,
+// up to and including the first occupied one; the square behind a king a bishop or rook
+// reaches is counted too, which matters only to a second king standing there (the callers
+// leave positions with several kings to the generation). So a single king is reported in check
+// by the generation exactly when this test finds its square reached.
+bool Rules::ShogiSquareAttacked(int square, int bySide) const {
+    const int sign = bySide == 0 ? 1 : -1;
+    const int8_t* board = Current.Board.data();
+    const StepRow& st = Geo.Steps[bySide];
+    for (int d = 0; d < 8; ++d) {
+        const int step = st[d];
+        int t = square - step;
+        int cell = board[t];
+        if (cell == OffBoard) continue;
+        if (cell != 0) {
+            if (cell * sign > 0 && (ShogiStepBits[cell * sign] >> d & 1)) return true;
+            continue;
+        }
+        do {
+            t -= step;
+            cell = board[t];
+        } while (cell == 0);
+        if (cell != OffBoard && cell * sign > 0 && (ShogiSlideBits[cell * sign] >> d & 1)) {
+            return true;
+        }
+    }
+    for (int d = 8; d < 10; ++d) {
+        if (board[square - st[d]] == ShogiKnight * sign) return true;
+    }
+    return false;
+}
+
+int Rules::SingleKingSquare(int side) const {
+    const int8_t king = side == 0 ? 6 : -6;
+    int found = NoKing;
+    for (int k = 0; k < Geo.SquareCount; ++k) {
+        const int s = Geo.SquareList[k];
+        if (Current.Board[s] != king) continue;
+        if (found != NoKing) return SeveralKings;
+        found = s;
+    }
+    return found;
+}
+
 bool Rules::MoverInCheckAfterMove(const uint8_t* move, int mover) {
     if (Geo.Kind == GameKind::Chess) {
         const UndoFields undo = UndoFields::Of(Current);
@@ -49,6 +117,15 @@ bool Rules::MoverInCheckAfterMove(const uint8_t* move, int mover) {
         UnmakeMove(move);
         undo.RestoreInto(Current);
         return attacked;
+    }
+    if (Geo.Kind == GameKind::Shogi) {
+        const UndoFields undo = UndoFields::Of(Current);
+        MakeMove(move);
+        const int king = SingleKingSquare(mover);
+        const bool attacked = king >= 0 && ShogiSquareAttacked(king, mover ^ 1);
+        UnmakeMove(move);
+        undo.RestoreInto(Current);
+        if (king != SeveralKings) return attacked;
     }
     const Position saved = Current;
     MakeMove(move);
@@ -102,7 +179,7 @@ void Rules::FilterLegal() {
     if (Geo.Kind == GameKind::Chess) {
         LegalChessMoves();
     } else {
-        FilterByGeneration();
+        LegalShogiMoves();
     }
 }
 
@@ -227,6 +304,87 @@ void Rules::LegalChessMoves() {
     Gen.GenMoveCount = kept;
 }
 
+// The Shogi filter, with the verdicts of FilterByGeneration. With a single king not in check, a
+// move of another piece can only expose the king by leaving a line between it and an enemy
+// bishop, rook, promoted bishop or rook, or a lance looking down the line: such pinned pieces are
+// found once by rays from the king and move only along their line; drops never expose the
+// king. The king's own moves (the generator's map does not count the square behind the king
+// for every slider), moves in check and pinned pieces' moves are made and the king's square
+// tested. Positions with several kings go to the general filter.
+void Rules::LegalShogiMoves() {
+    const int side = Current.SideToMove;
+    const int sign = side == 0 ? 1 : -1;
+    const int8_t king = static_cast<int8_t>(6 * sign);
+    const int kingSquare = SingleKingSquare(side);
+    if (kingSquare == SeveralKings) {
+        FilterByGeneration();
+        return;
+    }
+    if (kingSquare == NoKing) return;  // nothing to expose
+    const bool inCheck = Gen.InCheck[side] != 0;
+    const int8_t* board = Current.Board.data();
+    const StepRow& st = Geo.Steps[side];
+
+    std::array<int, 8> pinned{};
+    int pinCount = 0;
+    if (!inCheck) {
+        for (int d = 0; d < 8; ++d) {
+            const int step = st[d];
+            int t = kingSquare + step;
+            while (board[t] == 0)
+                t += step;
+            if (board[t] == OffBoard || board[t] * sign < 0) continue;
+            const int piece = t;
+            t += step;
+            while (board[t] == 0)
+                t += step;
+            const int enemy = board[t] == OffBoard ? 0 : -board[t] * sign;
+            // An enemy lance slides toward this side's back row: it pins only along the king's
+            // forward ray (entry 4).
+            const bool pins = d < 4 ? enemy == 3 || enemy == 16
+                                    : enemy == 4 || enemy == 17 || (d == 4 && enemy == 9);
+            if (pins) pinned[pinCount++] = piece;
+        }
+    }
+    auto onPinLine = [this, kingSquare](int from, int to) {
+        const Coord k = Geo.Coords[kingSquare], a = Geo.Coords[from], b = Geo.Coords[to];
+        const int ax = a.X - k.X, ay = a.Y - k.Y, bx = b.X - k.X, by = b.Y - k.Y;
+        return ax * by == ay * bx && ax * bx >= 0 && ay * by >= 0;
+    };
+
+    const int count = Gen.GenMoveCount;
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const PieceMove& m = PieceMoveAt(i);
+        const bool castling = m.Special == SpecialCastleMaxX || m.Special == SpecialCastle0;
+        const bool kingMove = m.Piece == king && m.Special != SpecialDrop;
+        bool legal;
+        if (castling && inCheck) {
+            legal = false;
+        } else if (!inCheck && !kingMove) {
+            legal = true;
+            if (m.Special != SpecialDrop) {
+                for (int k = 0; k < pinCount; ++k) {
+                    if (pinned[k] == m.From) {
+                        legal = onPinLine(m.From, m.To);
+                        break;
+                    }
+                }
+            }
+        } else {
+            const UndoFields undo = UndoFields::Of(Current);
+            MakeMove(MoveAt(i));
+            legal = !ShogiSquareAttacked(kingMove ? m.To : kingSquare, side ^ 1);
+            UnmakeMove(MoveAt(i));
+            undo.RestoreInto(Current);
+        }
+        if (!legal) continue;
+        if (kept != i) std::memcpy(MoveAt(kept), MoveAt(i), sizeof(PieceMove));
+        ++kept;
+    }
+    Gen.GenMoveCount = kept;
+}
+
 void Rules::CheckMark(uint8_t* move, bool full) {
     if (Geo.Kind == GameKind::Jungle) {
         reinterpret_cast<PieceMove*>(move)->Mark = 0;
@@ -237,10 +395,13 @@ void Rules::CheckMark(uint8_t* move, bool full) {
     const int side = Current.SideToMove;  // the side that has to answer the move
     const bool write = WriteMoves;
     bool inCheck;
+    const int shogiKing = Geo.Kind == GameKind::Shogi ? SingleKingSquare(side) : SeveralKings;
     if (Geo.Kind == GameKind::Chess) {
         // The attack test answers as the generation would (which never reports a check when
         // kings may be taken), without generating every move: game files mark every move.
         inCheck = !Geo.Opt.Illegal && ChessKingAttacked(side);
+    } else if (shogiKing != SeveralKings) {
+        inCheck = !Geo.Opt.Illegal && shogiKing >= 0 && ShogiSquareAttacked(shogiKing, side ^ 1);
     } else {
         WriteMoves = false;
         GenerateMoves();

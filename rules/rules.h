@@ -153,8 +153,15 @@ class Rules {
     bool MoverInCheckAfterMove(const uint8_t* move, int mover);
     bool ChessKingAttacked(int side) const;
     bool ChessSquareAttacked(int square, int bySide) const;
+    // Shogi: whether the generation of bySide reaches the square.
+    bool ShogiSquareAttacked(int square, int bySide) const;
+    // The square of the side's king when it has exactly one, else NoKing or SeveralKings.
+    static constexpr int NoKing = -1;
+    static constexpr int SeveralKings = -2;
+    int SingleKingSquare(int side) const;
     void FilterLegal();
     void LegalChessMoves();
+    void LegalShogiMoves();
     void FilterByGeneration();
 
     alignas(8) std::array<uint8_t, MaxMoves * MaxMoveBytes> OwnList{};
