@@ -146,9 +146,6 @@ class Rules {
   private:
     void BuildMaterialTable();
     void GenerateChess();
-    void GeneratePass(int side);
-    void AddMove(int side, int from, int to, int piece, int victim, int special);
-    void AddPromotions(int side, int from, int to, int piece, int victim);
     // Whether the side's move generation (writing off) finds its king attacked.
     bool MoverInCheckAfterMove(const uint8_t* move, int mover);
     bool ChessKingAttacked(int side) const;
