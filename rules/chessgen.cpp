@@ -135,16 +135,19 @@ void GeneratorPass<Write, Shogi>::AddMove(int from, int to, int piece, int victi
     if constexpr (Write) {
         // The ordering key, on a byte: captures of valuable pieces first, quiet moves toward
         // the centre, moves onto attacked squares last.
+        // Both values are computed before one is chosen, so that the choice needs no jump.
         const int attackers = theirs_[to];
         const int moverValue = PieceValue[Abs(piece)];
         int priority;
         if (victim == 0) {
-            priority = attackers > 0 ? 127 - 2 * attackers - moverValue / 32
-                                     : centrality_[to] + 127 - centrality_[from];
+            const int attacked = 127 - 2 * attackers - moverValue / 32;
+            const int free = centrality_[to] + 127 - centrality_[from];
+            priority = attackers > 0 ? attacked : free;
         } else {
             const int victimValue = PieceValue[Abs(victim)];
-            priority =
-                attackers > 0 ? 128 + (victimValue - moverValue) / 32 : 128 + victimValue / 32;
+            const int attacked = 128 + (victimValue - moverValue) / 32;
+            const int free = 128 + victimValue / 32;
+            priority = attackers > 0 ? attacked : free;
         }
         if (special > 0 && special <= MaxPieceCode) {
             priority += (PieceValue[special] - moverValue) / 32;
@@ -181,27 +184,33 @@ void GeneratorPass<Write, Shogi>::Slide(int from, int piece, int code, int first
                                         bool scored, int promoted) {
     for (int d = firstStep; d < lastStep; ++d) {
         const int step = st_[d];
-        for (int to = from + step;; to += step) {
-            const int cell = board_[to];
-            if (cell == OffBoard) break;
+        // The empty squares of the ray, each a move.
+        int to = from + step;
+        int cell;
+        while ((cell = board_[to]) == 0) {
             ++mine_[to];
-            if (cell != 0 && cell * sign_ > 0) break;
             int special = SpecialNone;
             if (Shogi && promoted != 0 && InZone(to)) {
                 special = promoted;
                 promotionSeen_ |= 2;
             }
-            if (cell == 0) {
-                if (scored) sum_ += weight_[code];
-                AddMove(from, to, piece, 0, special);
-                continue;
-            }
-            if (scored) sum_ += attackValue_[Abs(cell)];
-            AddMove(from, to, piece, cell, special);
-            // The king cannot escape along the ray: the square behind it is attacked.
-            if (scored && Abs(cell) == King && board_[to + step] != OffBoard) ++mine_[to + step];
-            break;
+            if (scored) sum_ += weight_[code];
+            AddMove(from, to, piece, 0, special);
+            to += step;
         }
+        // The square that ends it: off the board, an own piece or a capture.
+        if (cell == OffBoard) continue;
+        ++mine_[to];
+        if (cell * sign_ > 0) continue;
+        int special = SpecialNone;
+        if (Shogi && promoted != 0 && InZone(to)) {
+            special = promoted;
+            promotionSeen_ |= 2;
+        }
+        if (scored) sum_ += attackValue_[Abs(cell)];
+        AddMove(from, to, piece, cell, special);
+        // The king cannot escape along the ray: the square behind it is attacked.
+        if (scored && Abs(cell) == King && board_[to + step] != OffBoard) ++mine_[to + step];
     }
 }
 
@@ -270,13 +279,9 @@ void GeneratorPass<Write, Shogi>::Knight(int from, int piece) {
         const int cell = board_[to];
         if (cell == OffBoard) continue;
         ++mine_[to];
-        if (cell == 0) {
-            sum_ += weight_[2];
-            AddMove(from, to, piece, 0, SpecialNone);
-        } else if (cell * sign_ < 0) {
-            sum_ += attackValue_[Abs(cell)];
-            AddMove(from, to, piece, cell, SpecialNone);
-        }
+        if (cell * sign_ > 0) continue;
+        sum_ += cell == 0 ? weight_[2] : attackValue_[Abs(cell)];
+        AddMove(from, to, piece, cell, SpecialNone);
     }
 }
 

@@ -97,16 +97,28 @@ bool Rules::ShogiSquareAttacked(int square, int bySide) const {
     return false;
 }
 
-int Rules::SingleKingSquare(int side) const {
-    const int8_t king = side == 0 ? 6 : -6;
-    int found = NoKing;
-    for (int k = 0; k < Geo.SquareCount; ++k) {
-        const int s = Geo.SquareList[k];
-        if (Current.Board[s] != king) continue;
-        if (found != NoKing) return SeveralKings;
-        found = s;
+int Rules::FindKings(int side, std::array<int, 4>& kings) const {
+    // The board range holds only pieces, empty squares and off-board cells: a byte search
+    // finds the kings in square order.
+    const auto king = static_cast<unsigned char>(side == 0 ? 6 : -6);
+    const int8_t* board = Current.Board.data();
+    const int8_t* at = board + Geo.FirstSquare;
+    const int8_t* const end = board + Geo.LastSquare + 1;
+    int count = 0;
+    while (count < 4 && at < end) {
+        const void* found = std::memchr(at, king, static_cast<size_t>(end - at));
+        if (found == nullptr) break;
+        at = static_cast<const int8_t*>(found);
+        kings[count++] = static_cast<int>(at - board);
+        ++at;
     }
-    return found;
+    return count;
+}
+
+int Rules::SingleKingSquare(int side) const {
+    std::array<int, 4> kings{};
+    const int count = FindKings(side, kings);
+    return count == 0 ? NoKing : count == 1 ? kings[0] : SeveralKings;
 }
 
 bool Rules::MoverInCheckAfterMove(const uint8_t* move, int mover) {
@@ -222,10 +234,7 @@ void Rules::LegalChessMoves() {
     const bool inCheck = Gen.InCheck[side] != 0;
     const int8_t* board = Current.Board.data();
     std::array<int, 4> kings{};
-    int kingCount = 0;
-    for (int k = 0; k < Geo.SquareCount && kingCount < 4; ++k) {
-        if (board[Geo.SquareList[k]] == king) kings[kingCount++] = Geo.SquareList[k];
-    }
+    const int kingCount = FindKings(side, kings);
     if (kingCount == 4) {
         FilterByGeneration();  // more kings than this filter tracks
         return;
@@ -256,6 +265,8 @@ void Rules::LegalChessMoves() {
             if (board[t] == slider || board[t] == queen) pinned[pinCount++] = piece;
         }
     }
+    // A single king not in check, no pins and no en-passant square: every move stands.
+    if (kingCount == 0 || (quickPins && pinCount == 0 && Current.EpSquare == 0)) return;
     // Whether to lies on the ray from the king through a pinned piece's square.
     auto onPinLine = [this, &kings](int from, int to) {
         const Coord k = Geo.Coords[kings[0]], a = Geo.Coords[from], b = Geo.Coords[to];

@@ -156,6 +156,8 @@ class Rules {
     static constexpr int NoKing = -1;
     static constexpr int SeveralKings = -2;
     int SingleKingSquare(int side) const;
+    // The squares of up to four kings of the side, in square order; returns how many.
+    int FindKings(int side, std::array<int, 4>& kings) const;
     void FilterLegal();
     void LegalChessMoves();
     void LegalShogiMoves();
