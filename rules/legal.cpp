@@ -33,6 +33,14 @@ bool Rules::ChessSquareAttacked(int square, int bySide) const {
 }
 
 bool Rules::ChessKingAttacked(int side) const {
+    std::array<int, 4> kings{};
+    const int count = FindKings(side, kings);
+    if (count < 4) {
+        for (int k = 0; k < count; ++k) {
+            if (ChessSquareAttacked(kings[k], side ^ 1)) return true;
+        }
+        return false;
+    }
     const int8_t king = side == 0 ? 6 : -6;
     for (int k = 0; k < Geo.SquareCount; ++k) {
         const int s = Geo.SquareList[k];
