@@ -1,8 +1,10 @@
-// Throughput of the rules core: set-up of a game and make/unmake with key updates.
+// Throughput of the rules core: set-up of a game, make/unmake with key updates, generation with
+// the legality filter, and perft.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "rules/perft.h"
 #include "rules/positiontext.h"
 #include "rules/rules.h"
 
@@ -74,5 +76,44 @@ void BM_GenerateAndFilter(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GenerateAndFilter)->Arg(0)->Arg(1);
+
+}  // namespace
+
+namespace {
+
+// Perft: generation, legality, make and unmake over the whole legal-move tree; nodes per second
+// counts the leaves. The depths are the nearest to a second each (the next lower chess depths
+// take a tenth of one); the chess ones are those usually compared between programs.
+void PerftBench(benchmark::State& state, GameKind kind, const char* fen, int depth) {
+    auto r = std::make_unique<Rules>();
+    TGameOpt opt = Preset(kind, 0);
+    if (fen == nullptr) {
+        r->SetupGame(kind, opt);
+    } else {
+        size_t pos = 0;
+        std::string messages;
+        TextToPosition(*r, kind, opt, fen, pos, messages);
+    }
+    Perft perft(*r);
+    uint64_t nodes = 0;
+    for (auto _ : state)
+        nodes += perft.Count(depth);
+    state.counters["nodes/s"] =
+        benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
+}
+
+void BM_PerftChessStart(benchmark::State& s) {
+    PerftBench(s, GameKind::Chess, nullptr, 6);
+}
+void BM_PerftKiwipete(benchmark::State& s) {
+    PerftBench(s, GameKind::Chess,
+               "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5);
+}
+void BM_PerftShogiStart(benchmark::State& s) {
+    PerftBench(s, GameKind::Shogi, nullptr, 5);
+}
+BENCHMARK(BM_PerftChessStart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PerftKiwipete)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PerftShogiStart)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 // opponent's first so that the side to move sees the complete enemy attack map; the same sweep
 // collects the evaluation sums.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "rules/kindgen.h"
@@ -15,6 +16,444 @@ constexpr int King = 6;
 
 inline int Abs(int x) {
     return x < 0 ? -x : x;
+}
+
+// The generator's small steps are forced inline: the pass is one loop the compiler keeps in
+// registers, not a chain of calls through memory.
+#define TVX_GEN_INLINE [[gnu::always_inline]] inline
+
+// Which entries of SquareList hold a piece of each side: bit k % 64 of word k / 64 for list
+// index k. Found once per generation without a branch per square; each pass then visits its
+// pieces in list order (side 0 forwards, side 1 backwards) by walking the set bits.
+struct PieceBits {
+    static constexpr int MaxWords = (BoardCells + 63) / 64;
+    std::array<std::array<uint64_t, MaxWords>, 2> Side;
+    int Words = 0;
+
+    PieceBits(const Geometry& geo, const int8_t* board) {
+        const int n = geo.SquareCount;
+        Words = (n + 63) / 64;
+        for (int w = 0; w < Words; ++w) {
+            uint64_t own0 = 0, own1 = 0;
+            const int base = w * 64;
+            const int end = std::min(64, n - base);
+            for (int j = 0; j < end; ++j) {
+                const int cell = board[geo.SquareList[base + j]];
+                // Side 0 holds the codes 1..126 (127 is off the board), side 1 the negative ones.
+                own0 |= static_cast<uint64_t>(static_cast<unsigned>(cell - 1) < OffBoard - 1) << j;
+                own1 |= static_cast<uint64_t>(cell < 0) << j;
+            }
+            Side[0][w] = own0;
+            Side[1][w] = own1;
+        }
+    }
+};
+
+// One pass of the two-pass generation for one side: its attack map, its evaluation sum and,
+// when Write is set, its move records with their ordering keys. Shogi adds its pieces and the
+// promotion of bishops and rooks on entering the zone. The pass reads the board and the other
+// side's attack map; the generator state it changes is copied in and written back once.
+template <bool Write, bool Shogi>
+class GeneratorPass {
+  public:
+    GeneratorPass(Rules& r, int side)
+        : r_(r),
+          g_(r.Gen),
+          side_(side),
+          sign_(side == 0 ? 1 : -1),
+          st_(r.Geo.Steps[side]),
+          board_(r.Current.Board.data()),
+          mine_(r.Gen.Attacks[side].data()),
+          theirs_(r.Gen.Attacks[side ^ 1].data()),
+          attackValue_(r.Eval.AttackValue.data()),
+          weight_(r.Eval.MobilityWeight.data()),
+          centrality_(r.Eval.Centrality.data()),
+          list_(r.List),
+          illegal_(r.Geo.Opt.Illegal),
+          promote_(r.Geo.Opt.Promote),
+          zoneLow_(st_[18]),
+          zoneHigh_(st_[19]),
+          level_(static_cast<uint8_t>(r.Geo.MustCaptureLevel)),
+          cursor_(r.Gen.MoveCursor),
+          captureSeen_(r.Gen.CaptureSeen[side]),
+          promotionSeen_(r.Gen.PromotionSeen[side]),
+          maxPriority_(r.Gen.MaxPriority) {}
+
+    void Run(const PieceBits& pieces);
+
+  private:
+    TVX_GEN_INLINE bool InZone(int sq) const {
+        return promote_ && sq >= zoneLow_ && sq <= zoneHigh_;
+    }
+    TVX_GEN_INLINE void AddMove(int from, int to, int piece, int victim, int special);
+    TVX_GEN_INLINE void AddPromotions(int from, int to, int piece, int victim);
+    TVX_GEN_INLINE void Slide(int from, int piece, int code, int firstStep, int lastStep,
+                              bool scored, int promoted);
+    template <int... Entries>
+    TVX_GEN_INLINE void StepTo(int from, int piece, int promoted, bool scored, int code);
+    TVX_GEN_INLINE void Pawn(int from, int piece);
+    TVX_GEN_INLINE void Knight(int from, int piece);
+    TVX_GEN_INLINE void KingMoves(int from, int piece);
+    TVX_GEN_INLINE void Piece(int from);
+    void Drops();
+
+    Rules& r_;
+    GeneratorState& g_;
+    const int side_;
+    const int sign_;
+    const StepRow& st_;
+    const int8_t* const board_;
+    uint8_t* const mine_;
+    const uint8_t* const theirs_;
+    const int* const attackValue_;
+    const int* const weight_;
+    const uint8_t* const centrality_;
+    uint8_t* const list_;
+    const bool illegal_;
+    const bool promote_;
+    const int zoneLow_, zoneHigh_;
+    const uint8_t level_;  // MustCaptureLevel
+    int sum_ = 0;
+    int cursor_;
+    uint8_t captureSeen_;
+    uint8_t promotionSeen_;
+    uint8_t maxPriority_;
+};
+
+template <bool Write, bool Shogi>
+void GeneratorPass<Write, Shogi>::AddMove(int from, int to, int piece, int victim, int special) {
+    if (victim != 0) {
+        if (Abs(victim) == King && !illegal_) g_.InCheck[victim > 0 ? 0 : 1] = 1;
+        if (captureSeen_ == 0) {
+            captureSeen_ = level_;
+            // Captures are compulsory: forget the quiet moves written so far.
+            if (level_ == 2) cursor_ = 0;
+        }
+    } else if (captureSeen_ == 2) {
+        return;
+    }
+    if constexpr (Write) {
+        // The ordering key, on a byte: captures of valuable pieces first, quiet moves toward
+        // the centre, moves onto attacked squares last.
+        // Both values are computed before one is chosen, so that the choice needs no jump.
+        const int attackers = theirs_[to];
+        const int moverValue = PieceValue[Abs(piece)];
+        int priority;
+        if (victim == 0) {
+            const int attacked = 127 - 2 * attackers - moverValue / 32;
+            const int free = centrality_[to] + 127 - centrality_[from];
+            priority = attackers > 0 ? attacked : free;
+        } else {
+            const int victimValue = PieceValue[Abs(victim)];
+            const int attacked = 128 + (victimValue - moverValue) / 32;
+            const int free = 128 + victimValue / 32;
+            priority = attackers > 0 ? attacked : free;
+        }
+        if (special > 0 && special <= MaxPieceCode) {
+            priority += (PieceValue[special] - moverValue) / 32;
+        }
+        const auto key = static_cast<uint8_t>(priority);
+        if (key > maxPriority_) maxPriority_ = key;
+
+        // MovePriority, From, To, Piece, Victim, Special, Mark = 0; byte 7 is left alone.
+        uint8_t* m = list_ + static_cast<size_t>(cursor_++) * sizeof(PieceMove);
+        m[0] = key;
+        m[1] = static_cast<uint8_t>(from);
+        m[2] = static_cast<uint8_t>(to);
+        m[3] = static_cast<uint8_t>(piece);
+        m[4] = static_cast<uint8_t>(victim);
+        m[5] = static_cast<uint8_t>(special);
+        m[6] = 0;
+    }
+}
+
+template <bool Write, bool Shogi>
+void GeneratorPass<Write, Shogi>::AddPromotions(int from, int to, int piece, int victim) {
+    // Queen, rook, bishop, knight; the king first when kings are ordinary pieces.
+    const int top = illegal_ ? 6 : 5;
+    for (int code = top; code >= 2; --code)
+        AddMove(from, to, piece, victim, code);
+    promotionSeen_ |= 2;
+}
+
+// Sliding along steps [firstStep, lastStep). Bishops, rooks and queens (scored) collect
+// mobility and attack terms and attack the square behind a king they reach; a Shogi bishop or
+// rook entering the zone only moves as the promoted piece (promoted != 0).
+template <bool Write, bool Shogi>
+void GeneratorPass<Write, Shogi>::Slide(int from, int piece, int code, int firstStep, int lastStep,
+                                        bool scored, int promoted) {
+    for (int d = firstStep; d < lastStep; ++d) {
+        const int step = st_[d];
+        // The empty squares of the ray, each a move.
+        int to = from + step;
+        int cell;
+        while ((cell = board_[to]) == 0) {
+            ++mine_[to];
+            int special = SpecialNone;
+            if (Shogi && promoted != 0 && InZone(to)) {
+                special = promoted;
+                promotionSeen_ |= 2;
+            }
+            if (scored) sum_ += weight_[code];
+            AddMove(from, to, piece, 0, special);
+            to += step;
+        }
+        // The square that ends it: off the board, an own piece or a capture.
+        if (cell == OffBoard) continue;
+        ++mine_[to];
+        if (cell * sign_ > 0) continue;
+        int special = SpecialNone;
+        if (Shogi && promoted != 0 && InZone(to)) {
+            special = promoted;
+            promotionSeen_ |= 2;
+        }
+        if (scored) sum_ += attackValue_[Abs(cell)];
+        AddMove(from, to, piece, cell, special);
+        // The king cannot escape along the ray: the square behind it is attacked.
+        if (scored && Abs(cell) == King && board_[to + step] != OffBoard) ++mine_[to + step];
+    }
+}
+
+// One step along each of the given step entries (own pieces block). A Shogi piece that may
+// promote gets the promoted move and the plain move for a destination in the zone.
+template <bool Write, bool Shogi>
+template <int... Entries>
+void GeneratorPass<Write, Shogi>::StepTo(int from, int piece, int promoted, bool scored, int code) {
+    for (const int d : {Entries...}) {
+        const int to = from + st_[d];
+        const int cell = board_[to];
+        if (cell == OffBoard) continue;
+        ++mine_[to];
+        if (cell != 0 && cell * sign_ > 0) continue;
+        if (scored) sum_ += cell == 0 ? weight_[code] : attackValue_[Abs(cell)];
+        if (promoted != 0 && InZone(to)) {
+            AddMove(from, to, piece, cell, promoted);
+            promotionSeen_ |= 2;
+        }
+        AddMove(from, to, piece, cell, SpecialNone);
+    }
+}
+
+template <bool Write, bool Shogi>
+void GeneratorPass<Write, Shogi>::Pawn(int from, int piece) {
+    bool promotes = false;
+    for (int d = 0; d < 2; ++d) {
+        const int to = from + st_[d];
+        const int cell = board_[to];
+        if (cell == OffBoard) continue;
+        ++mine_[to];
+        if (cell * sign_ < 0) {
+            sum_ += attackValue_[Abs(cell)];
+            if (InZone(to)) {
+                AddPromotions(from, to, piece, cell);
+                promotes = true;
+            } else {
+                AddMove(from, to, piece, cell, SpecialNone);
+            }
+        } else if (cell == 0 && to == r_.Current.EpSquare) {
+            AddMove(from, to, piece, 0, SpecialEnPassant);
+        }
+    }
+    const int to = from + st_[4];
+    if (board_[to] == 0) {
+        sum_ += weight_[1];
+        if (InZone(to)) {
+            AddPromotions(from, to, piece, 0);
+            promotes = true;
+        } else {
+            AddMove(from, to, piece, 0, SpecialNone);
+            const int two = to + st_[4];
+            if (to >= st_[16] && to <= st_[17] && board_[two] == 0) {
+                sum_ += weight_[1];
+                AddMove(from, two, piece, 0, SpecialDoubleStep);
+            }
+        }
+    }
+    if (promotes) sum_ += 2 * PieceValue[1];
+}
+
+template <bool Write, bool Shogi>
+void GeneratorPass<Write, Shogi>::Knight(int from, int piece) {
+    for (int d = 8; d < 16; ++d) {
+        const int to = from + st_[d];
+        const int cell = board_[to];
+        if (cell == OffBoard) continue;
+        ++mine_[to];
+        if (cell * sign_ > 0) continue;
+        sum_ += cell == 0 ? weight_[2] : attackValue_[Abs(cell)];
+        AddMove(from, to, piece, cell, SpecialNone);
+    }
+}
+
+template <bool Write, bool Shogi>
+void GeneratorPass<Write, Shogi>::KingMoves(int from, int piece) {
+    const int attacked = theirs_[from];
+    const bool inCheck = !illegal_ && attacked > 0;
+    if (inCheck) {
+        g_.InCheck[side_] = 1;
+        sum_ -= weight_[King];
+        if (attacked > 1) sum_ -= 270;
+    }
+    const Position& pos = r_.Current;
+    for (int d = 0; d < 8; ++d) {
+        const int step = st_[d];
+        const int to = from + step;
+        const int cell = board_[to];
+        if (cell == OffBoard) continue;
+        ++mine_[to];
+        if (cell != 0 && cell * sign_ > 0) {
+            sum_ += attackValue_[Abs(cell)];
+            continue;
+        }
+        if (!illegal_ && theirs_[to] > 0) {
+            if (inCheck && cell != 0) sum_ -= attackValue_[Abs(cell)];
+            continue;
+        }
+        AddMove(from, to, piece, cell, SpecialNone);
+        if (cell != 0 || inCheck) continue;
+        sum_ += weight_[King];
+        // Castling follows the quiet step toward the rook.
+        if (step == 1 && pos.Castling[2 * side_]) {
+            const int target = from + 2;
+            if (board_[target] == 0 && (illegal_ || theirs_[target] == 0) &&
+                board_[r_.Geo.RookSquareMaxX[side_] - 1] == 0) {
+                AddMove(from, target, piece, 0, SpecialCastleMaxX);
+            }
+        } else if (step == -1 && pos.Castling[2 * side_ + 1]) {
+            const int target = from - 2;
+            if (board_[target] == 0 && (illegal_ || theirs_[target] == 0) &&
+                board_[r_.Geo.RookSquare0[side_] + 1] == 0) {
+                AddMove(from, target, piece, 0, SpecialCastle0);
+            }
+        }
+    }
+}
+
+template <bool Write, bool Shogi>
+void GeneratorPass<Write, Shogi>::Piece(int from) {
+    const int piece = board_[from];
+    const int code = Abs(piece);
+    sum_ += PieceValue[code];
+    switch (code) {
+        case 1:
+            Pawn(from, piece);
+            break;
+        case 2:
+            Knight(from, piece);
+            break;
+        case 3:
+            Slide(from, piece, code, 0, 4, true, Shogi ? 16 : 0);
+            break;
+        case 4:
+            Slide(from, piece, code, 4, 8, true, Shogi ? 17 : 0);
+            break;
+        case 5:
+            Slide(from, piece, code, 0, 8, true, 0);
+            break;
+        case King:
+            KingMoves(from, piece);
+            break;
+        default:
+            if constexpr (Shogi) {
+                // Shogi pieces. Only the knight collects mobility and attack terms.
+                switch (code) {
+                    case 7:  // pawn
+                        StepTo<4>(from, piece, 12, false, code);
+                        break;
+                    case 8:  // knight
+                        StepTo<8, 9>(from, piece, 13, true, code);
+                        break;
+                    case 9:  // lance
+                        Slide(from, piece, code, 4, 5, false, 0);
+                        break;
+                    case 10:  // silver
+                        StepTo<0, 1, 2, 3, 4>(from, piece, 15, false, code);
+                        break;
+                    case 11:
+                    case 12:
+                    case 13:
+                    case 14:
+                    case 15:  // gold
+                        StepTo<4, 7, 5, 6, 0, 1>(from, piece, 0, false, code);
+                        break;
+                    case 16:  // promoted bishop: a step along the files and ranks, then the
+                              // diagonals
+                        StepTo<4, 5, 6, 7>(from, piece, 0, false, code);
+                        Slide(from, piece, code, 0, 4, false, 0);
+                        break;
+                    case 17:  // promoted rook: a diagonal step, then the files and ranks
+                        StepTo<0, 1, 2, 3>(from, piece, 0, false, code);
+                        Slide(from, piece, code, 4, 8, false, 0);
+                        break;
+                    default:
+                        break;
+                }
+            }
+            break;
+    }
+}
+
+// Drops from the hand, unless a compulsory capture exists: every piece in hand on every empty
+// square, side 0 in SquareList order and side 1 in reverse.
+template <bool Write, bool Shogi>
+void GeneratorPass<Write, Shogi>::Drops() {
+    const Geometry& geo = r_.Geo;
+    const int n = geo.SquareCount;
+    std::array<uint16_t, BoardCells> empty;
+    int empties = -1;  // the empty squares, listed when the first piece in hand is met
+    for (int p = InfoOf(geo.Kind).LargestPiece; p >= 1; --p) {
+        const int piece = sign_ * p;
+        const int held = r_.Current.CapturedOf(-piece);
+        if (held <= 0) continue;
+        sum_ += PieceValue[p] * std::max(held, 2) + 100;
+        if (empties < 0) {
+            empties = 0;
+            for (int k = 0; k < n; ++k) {
+                const int to = geo.SquareList[side_ == 0 ? k : n - 1 - k];
+                if (board_[to] == 0) empty[empties++] = static_cast<uint16_t>(to);
+            }
+        }
+        for (int e = 0; e < empties; ++e)
+            AddMove(empty[e], empty[e], piece, 0, SpecialDrop);
+    }
+}
+
+template <bool Write, bool Shogi>
+void GeneratorPass<Write, Shogi>::Run(const PieceBits& pieces) {
+    const Position& pos = r_.Current;
+    sum_ = (pos.Castling[2 * side_] ? 10 : 0) + (pos.Castling[2 * side_ + 1] ? 7 : 0);
+    const uint16_t* squares = r_.Geo.SquareList.data();
+    const auto& own = pieces.Side[side_];
+    if (side_ == 0) {
+        for (int w = 0; w < pieces.Words; ++w) {
+            for (uint64_t bits = own[w]; bits != 0; bits &= bits - 1)
+                Piece(squares[w * 64 + std::countr_zero(bits)]);
+        }
+    } else {
+        for (int w = pieces.Words - 1; w >= 0; --w) {
+            for (uint64_t bits = own[w]; bits != 0;) {
+                const int j = 63 - std::countl_zero(bits);
+                bits ^= uint64_t{1} << j;
+                Piece(squares[w * 64 + j]);
+            }
+        }
+    }
+    if (r_.Geo.Opt.ReuseCaptured && captureSeen_ < 2) Drops();
+
+    g_.Sum[side_] = sum_;
+    g_.MoveCursor = cursor_;
+    g_.CaptureSeen[side_] = captureSeen_;
+    g_.PromotionSeen[side_] = promotionSeen_;
+    g_.MaxPriority = maxPriority_;
+}
+
+template <bool Shogi>
+void RunPass(Rules& r, int side, bool write, const PieceBits& pieces) {
+    if (write) {
+        GeneratorPass<true, Shogi>(r, side).Run(pieces);
+    } else {
+        GeneratorPass<false, Shogi>(r, side).Run(pieces);
+    }
 }
 
 }  // namespace
@@ -56,293 +495,27 @@ void Rules::GenerateChess() {
 
     const int side = Current.SideToMove;
     const int opp = side ^ 1;
+    const PieceBits pieces(Geo, Current.Board.data());
+    const bool shogi = Geo.Kind == GameKind::Shogi;
+    auto pass = [&](int passSide, bool write) {
+        if (shogi) {
+            RunPass<true>(*this, passSide, write, pieces);
+        } else {
+            RunPass<false>(*this, passSide, write, pieces);
+        }
+    };
     // Pass 0: the opponent, without writing. Pass 1: the side to move.
     g.Writing = false;
-    GeneratePass(opp);
+    pass(opp, false);
     g.Writing = WriteMoves;
     g.MoveCursor = 0;
-    GeneratePass(side);
+    pass(side, g.Writing);
 
     if (g.Writing) g.GenMoveCount = g.MoveCursor;
     const int mobility = std::min(g.GenMoveCount, MobilityEntries - 1);
     g.StaticEval = static_cast<int16_t>(g.Sum[side] - g.Sum[opp] + Eval.MobilityBonus[mobility]);
     g.CaptureFlag = g.CaptureSeen[side];
     g.PromotionFlag = g.PromotionSeen[side];
-}
-
-void Rules::AddMove(int side, int from, int to, int piece, int victim, int special) {
-    GeneratorState& g = Gen;
-    if (victim != 0) {
-        if (Abs(victim) == King && !Geo.Opt.Illegal) g.InCheck[victim > 0 ? 0 : 1] = 1;
-        if (g.CaptureSeen[side] == 0) {
-            g.CaptureSeen[side] = static_cast<uint8_t>(Geo.MustCaptureLevel);
-            // Captures are compulsory: forget the quiet moves written so far.
-            if (Geo.MustCaptureLevel == 2) g.MoveCursor = 0;
-        }
-    } else if (g.CaptureSeen[side] == 2) {
-        return;
-    }
-    if (!g.Writing) return;
-
-    // The ordering key, on a byte: captures of valuable pieces first, quiet moves toward the
-    // centre, moves onto attacked squares last.
-    const int attackers = g.Attacks[side ^ 1][to];
-    const int moverValue = PieceValue[Abs(piece)];
-    int priority;
-    if (victim == 0) {
-        priority = attackers > 0 ? 127 - 2 * attackers - moverValue / 32
-                                 : Eval.Centrality[to] + 127 - Eval.Centrality[from];
-    } else {
-        const int victimValue = PieceValue[Abs(victim)];
-        priority = attackers > 0 ? 128 + (victimValue - moverValue) / 32 : 128 + victimValue / 32;
-    }
-    if (special > 0 && special <= MaxPieceCode) priority += (PieceValue[special] - moverValue) / 32;
-    const auto key = static_cast<uint8_t>(priority);
-    if (key > g.MaxPriority) g.MaxPriority = key;
-
-    PieceMove& m = PieceMoveAt(g.MoveCursor++);
-    m.MovePriority = key;
-    m.From = static_cast<uint8_t>(from);
-    m.To = static_cast<uint8_t>(to);
-    m.Piece = static_cast<int8_t>(piece);
-    m.Victim = static_cast<int8_t>(victim);
-    m.Special = static_cast<uint8_t>(special);
-    m.Mark = 0;
-}
-
-void Rules::AddPromotions(int side, int from, int to, int piece, int victim) {
-    // Queen, rook, bishop, knight; the king first when kings are ordinary pieces.
-    const int top = Geo.Opt.Illegal ? 6 : 5;
-    for (int code = top; code >= 2; --code)
-        AddMove(side, from, to, piece, victim, code);
-    Gen.PromotionSeen[side] |= 2;
-}
-
-void Rules::GeneratePass(int side) {
-    GeneratorState& g = Gen;
-    const int sign = side == 0 ? 1 : -1;
-    const int opp = side ^ 1;
-    const StepRow& st = Geo.Steps[side];
-    const int8_t* board = Current.Board.data();
-    uint8_t* mine = g.Attacks[side].data();
-    const uint8_t* theirs = g.Attacks[opp].data();
-    const bool illegal = Geo.Opt.Illegal;
-    const bool promote = Geo.Opt.Promote;
-    const int zoneLow = st[18], zoneHigh = st[19];
-    const int doubleLow = st[16], doubleHigh = st[17];
-    const int ep = Current.EpSquare;
-    const auto& attackValue = Eval.AttackValue;
-    const auto& weight = Eval.MobilityWeight;
-
-    int sum = (Current.Castling[2 * side] ? 10 : 0) + (Current.Castling[2 * side + 1] ? 7 : 0);
-    auto inZone = [&](int sq) { return promote && sq >= zoneLow && sq <= zoneHigh; };
-    auto isEnemy = [sign](int cell) { return cell != OffBoard && cell * sign < 0; };
-
-    // Sliding along steps [firstStep, lastStep). Chess bishops, rooks and queens (scored)
-    // collect mobility and attack terms and attack the square behind a king they reach; a
-    // Shogi bishop or rook entering the zone only moves as the promoted piece (promoted != 0).
-    auto slide = [&](int from, int piece, int code, int firstStep, int lastStep, bool scored,
-                     int promoted) {
-        for (int d = firstStep; d < lastStep; ++d) {
-            const int step = st[d];
-            for (int to = from + step;; to += step) {
-                const int cell = board[to];
-                if (cell == OffBoard) break;
-                ++mine[to];
-                if (cell != 0 && cell * sign > 0) break;
-                const int special = promoted != 0 && inZone(to) ? promoted : SpecialNone;
-                if (special != SpecialNone) Gen.PromotionSeen[side] |= 2;
-                if (cell == 0) {
-                    if (scored) sum += weight[code];
-                    AddMove(side, from, to, piece, 0, special);
-                    continue;
-                }
-                if (scored) sum += attackValue[Abs(cell)];
-                AddMove(side, from, to, piece, cell, special);
-                // The king cannot escape along the ray: the square behind it is attacked.
-                if (scored && Abs(cell) == King && board[to + step] != OffBoard) ++mine[to + step];
-                break;
-            }
-        }
-    };
-    // One step along each of the given step entries (own pieces block). A Shogi piece that
-    // may promote gets the promoted move and the plain move for a destination in the zone.
-    auto stepTo = [&](int from, int piece, std::initializer_list<int> entries, int promoted,
-                      bool scored, int code) {
-        for (int d : entries) {
-            const int to = from + st[d];
-            const int cell = board[to];
-            if (cell == OffBoard) continue;
-            ++mine[to];
-            if (cell != 0 && cell * sign > 0) continue;
-            if (scored) sum += cell == 0 ? weight[code] : attackValue[Abs(cell)];
-            if (promoted != 0 && inZone(to)) {
-                AddMove(side, from, to, piece, cell, promoted);
-                Gen.PromotionSeen[side] |= 2;
-            }
-            AddMove(side, from, to, piece, cell, SpecialNone);
-        }
-    };
-    const bool shogi = Geo.Kind == GameKind::Shogi;
-
-    const int n = Geo.SquareCount;
-    for (int k = 0; k < n; ++k) {
-        const int from = Geo.SquareList[side == 0 ? k : n - 1 - k];
-        const int piece = board[from];
-        if (piece * sign <= 0) continue;
-        const int code = Abs(piece);
-        sum += PieceValue[code];
-        switch (code) {
-            case 1: {  // pawn
-                bool promotes = false;
-                for (int d = 0; d < 2; ++d) {
-                    const int to = from + st[d];
-                    const int cell = board[to];
-                    if (cell == OffBoard) continue;
-                    ++mine[to];
-                    if (isEnemy(cell)) {
-                        sum += attackValue[Abs(cell)];
-                        if (inZone(to)) {
-                            AddPromotions(side, from, to, piece, cell);
-                            promotes = true;
-                        } else {
-                            AddMove(side, from, to, piece, cell, SpecialNone);
-                        }
-                    } else if (cell == 0 && to == ep) {
-                        AddMove(side, from, to, piece, 0, SpecialEnPassant);
-                    }
-                }
-                const int to = from + st[4];
-                if (board[to] == 0) {
-                    sum += weight[1];
-                    if (inZone(to)) {
-                        AddPromotions(side, from, to, piece, 0);
-                        promotes = true;
-                    } else {
-                        AddMove(side, from, to, piece, 0, SpecialNone);
-                        const int two = to + st[4];
-                        if (to >= doubleLow && to <= doubleHigh && board[two] == 0) {
-                            sum += weight[1];
-                            AddMove(side, from, two, piece, 0, SpecialDoubleStep);
-                        }
-                    }
-                }
-                if (promotes) sum += 2 * PieceValue[1];
-                break;
-            }
-            case 2:  // knight
-                for (int d = 8; d < 16; ++d) {
-                    const int to = from + st[d];
-                    const int cell = board[to];
-                    if (cell == OffBoard) continue;
-                    ++mine[to];
-                    if (cell == 0) {
-                        sum += weight[2];
-                        AddMove(side, from, to, piece, 0, SpecialNone);
-                    } else if (cell * sign < 0) {
-                        sum += attackValue[Abs(cell)];
-                        AddMove(side, from, to, piece, cell, SpecialNone);
-                    }
-                }
-                break;
-            case 3:
-                slide(from, piece, code, 0, 4, true, shogi ? 16 : 0);
-                break;
-            case 4:
-                slide(from, piece, code, 4, 8, true, shogi ? 17 : 0);
-                break;
-            case 5:
-                slide(from, piece, code, 0, 8, true, 0);
-                break;
-            // Shogi pieces. Only the knight collects mobility and attack terms.
-            case 7:
-                stepTo(from, piece, {4}, 12, false, code);
-                break;  // pawn
-            case 8:
-                stepTo(from, piece, {8, 9}, 13, true, code);
-                break;  // knight
-            case 9:
-                slide(from, piece, code, 4, 5, false, 0);
-                break;  // lance
-            case 10:
-                stepTo(from, piece, {0, 1, 2, 3, 4}, 15, false, code);
-                break;  // silver
-            case 11:
-            case 12:
-            case 13:
-            case 14:
-            case 15:
-                stepTo(from, piece, {4, 7, 5, 6, 0, 1}, 0, false, code);
-                break;  // gold
-            case 16:    // promoted bishop: a step along the files and ranks, then the diagonals
-                stepTo(from, piece, {4, 5, 6, 7}, 0, false, code);
-                slide(from, piece, code, 0, 4, false, 0);
-                break;
-            case 17:  // promoted rook: a diagonal step, then the files and ranks
-                stepTo(from, piece, {0, 1, 2, 3}, 0, false, code);
-                slide(from, piece, code, 4, 8, false, 0);
-                break;
-            case King: {
-                const int attacked = theirs[from];
-                const bool inCheck = !illegal && attacked > 0;
-                if (inCheck) {
-                    g.InCheck[side] = 1;
-                    sum -= weight[King];
-                    if (attacked > 1) sum -= 270;
-                }
-                for (int d = 0; d < 8; ++d) {
-                    const int step = st[d];
-                    const int to = from + step;
-                    const int cell = board[to];
-                    if (cell == OffBoard) continue;
-                    ++mine[to];
-                    if (cell != 0 && cell * sign > 0) {
-                        sum += attackValue[Abs(cell)];
-                        continue;
-                    }
-                    if (!illegal && theirs[to] > 0) {
-                        if (inCheck && cell != 0) sum -= attackValue[Abs(cell)];
-                        continue;
-                    }
-                    AddMove(side, from, to, piece, cell, SpecialNone);
-                    if (cell != 0 || inCheck) continue;
-                    sum += weight[King];
-                    // Castling follows the quiet step toward the rook.
-                    if (step == 1 && Current.Castling[2 * side]) {
-                        const int target = from + 2;
-                        if (board[target] == 0 && (illegal || theirs[target] == 0) &&
-                            board[Geo.RookSquareMaxX[side] - 1] == 0) {
-                            AddMove(side, from, target, piece, 0, SpecialCastleMaxX);
-                        }
-                    } else if (step == -1 && Current.Castling[2 * side + 1]) {
-                        const int target = from - 2;
-                        if (board[target] == 0 && (illegal || theirs[target] == 0) &&
-                            board[Geo.RookSquare0[side] + 1] == 0) {
-                            AddMove(side, from, target, piece, 0, SpecialCastle0);
-                        }
-                    }
-                }
-                break;
-            }
-            default:
-                break;
-        }
-    }
-
-    // Drops from the hand, unless a compulsory capture exists.
-    if (Geo.Opt.ReuseCaptured && g.CaptureSeen[side] < 2) {
-        for (int p = InfoOf(Geo.Kind).LargestPiece; p >= 1; --p) {
-            const int piece = sign * p;
-            const int held = Current.CapturedOf(-piece);
-            if (held <= 0) continue;
-            sum += PieceValue[p] * std::max(held, 2) + 100;
-            for (int k = 0; k < n; ++k) {
-                const int to = Geo.SquareList[side == 0 ? k : n - 1 - k];
-                if (board[to] == 0) AddMove(side, to, to, piece, 0, SpecialDrop);
-            }
-        }
-    }
-    g.Sum[side] = sum;
 }
 
 }  // namespace tvx::rules

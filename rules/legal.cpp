@@ -33,12 +33,100 @@ bool Rules::ChessSquareAttacked(int square, int bySide) const {
 }
 
 bool Rules::ChessKingAttacked(int side) const {
+    std::array<int, 4> kings{};
+    const int count = FindKings(side, kings);
+    if (count < 4) {
+        for (int k = 0; k < count; ++k) {
+            if (ChessSquareAttacked(kings[k], side ^ 1)) return true;
+        }
+        return false;
+    }
     const int8_t king = side == 0 ? 6 : -6;
     for (int k = 0; k < Geo.SquareCount; ++k) {
         const int s = Geo.SquareList[k];
         if (Current.Board[s] == king && ChessSquareAttacked(s, side ^ 1)) return true;
     }
     return false;
+}
+
+namespace {
+
+// Shogi pieces by code: bit d is set when the piece reaches the neighbouring square along
+// step entry d of its side (sliders included, for their first square), and in the slide bits
+// when it slides on beyond it. The knight's two jumps are tested apart.
+constexpr std::array<uint8_t, MaxPieceCode + 1> ShogiStepBits = {
+    0,    0,    0,
+    0x0F,  // bishop: the diagonals
+    0xF0,  // rook: files and ranks
+    0,
+    0xFF,                          // king
+    0x10,                          // pawn: forward
+    0,                             // knight
+    0x10,                          // lance: forward
+    0x1F,                          // silver: the diagonals and forward
+    0xF3, 0xF3, 0xF3, 0xF3, 0xF3,  // gold and the pieces moving like it: all but back diagonals
+    0xFF, 0xFF,                    // promoted bishop and rook
+};
+constexpr std::array<uint8_t, MaxPieceCode + 1> ShogiSlideBits = {
+    0, 0, 0, 0x0F, 0xF0, 0, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0x0F, 0xF0};
+constexpr int ShogiKnight = 8;
+
+}  // namespace
+
+// The attack map of a Shogi generation counts every square a piece's steps and slides reach,
+// up to and including the first occupied one; the square behind a king a bishop or rook
+// reaches is counted too, which matters only to a second king standing there (the callers
+// leave positions with several kings to the generation). So a single king is reported in check
+// by the generation exactly when this test finds its square reached.
+bool Rules::ShogiSquareAttacked(int square, int bySide) const {
+    const int sign = bySide == 0 ? 1 : -1;
+    const int8_t* board = Current.Board.data();
+    const StepRow& st = Geo.Steps[bySide];
+    for (int d = 0; d < 8; ++d) {
+        const int step = st[d];
+        int t = square - step;
+        int cell = board[t];
+        if (cell == OffBoard) continue;
+        if (cell != 0) {
+            if (cell * sign > 0 && (ShogiStepBits[cell * sign] >> d & 1)) return true;
+            continue;
+        }
+        do {
+            t -= step;
+            cell = board[t];
+        } while (cell == 0);
+        if (cell != OffBoard && cell * sign > 0 && (ShogiSlideBits[cell * sign] >> d & 1)) {
+            return true;
+        }
+    }
+    for (int d = 8; d < 10; ++d) {
+        if (board[square - st[d]] == ShogiKnight * sign) return true;
+    }
+    return false;
+}
+
+int Rules::FindKings(int side, std::array<int, 4>& kings) const {
+    // The board range holds only pieces, empty squares and off-board cells: a byte search
+    // finds the kings in square order.
+    const auto king = static_cast<unsigned char>(side == 0 ? 6 : -6);
+    const int8_t* board = Current.Board.data();
+    const int8_t* at = board + Geo.FirstSquare;
+    const int8_t* const end = board + Geo.LastSquare + 1;
+    int count = 0;
+    while (count < 4 && at < end) {
+        const void* found = std::memchr(at, king, static_cast<size_t>(end - at));
+        if (found == nullptr) break;
+        at = static_cast<const int8_t*>(found);
+        kings[count++] = static_cast<int>(at - board);
+        ++at;
+    }
+    return count;
+}
+
+int Rules::SingleKingSquare(int side) const {
+    std::array<int, 4> kings{};
+    const int count = FindKings(side, kings);
+    return count == 0 ? NoKing : count == 1 ? kings[0] : SeveralKings;
 }
 
 bool Rules::MoverInCheckAfterMove(const uint8_t* move, int mover) {
@@ -49,6 +137,15 @@ bool Rules::MoverInCheckAfterMove(const uint8_t* move, int mover) {
         UnmakeMove(move);
         undo.RestoreInto(Current);
         return attacked;
+    }
+    if (Geo.Kind == GameKind::Shogi) {
+        const UndoFields undo = UndoFields::Of(Current);
+        MakeMove(move);
+        const int king = SingleKingSquare(mover);
+        const bool attacked = king >= 0 && ShogiSquareAttacked(king, mover ^ 1);
+        UnmakeMove(move);
+        undo.RestoreInto(Current);
+        if (king != SeveralKings) return attacked;
     }
     const Position saved = Current;
     MakeMove(move);
@@ -102,7 +199,7 @@ void Rules::FilterLegal() {
     if (Geo.Kind == GameKind::Chess) {
         LegalChessMoves();
     } else {
-        FilterByGeneration();
+        LegalShogiMoves();
     }
 }
 
@@ -128,40 +225,84 @@ void Rules::FilterByGeneration() {
 }
 
 // The chess filter. It reaches the same verdicts as making every move and generating again,
-// faster: a move that is not a king move, not en passant and does not start on a line through
-// the (single) king cannot uncover a check when the king is not in check; every other move is
-// made and the king's square tested against the enemy pieces.
+// faster. With a single king:
+// - its own moves (castling included) stand as generated: the generator only lets the king step
+//   onto squares the enemy's attack map leaves free, and that map also counts the square just
+//   behind the king on an attacking ray, so the verdict is the one the move itself would get;
+//   castling out of check is dropped;
+// - when the king is not in check, a move that is not en passant can only expose the king by
+//   leaving a line between the king and an enemy slider: the pieces pinned that way are found
+//   once per position by rays from the king, and a pinned piece's move stands only along its
+//   pin line (between the king and the pinner, or taking the pinner); drops never expose it.
+// Every other move (en passant, any move while in check, positions with several kings) is made
+// and the king's square tested against the enemy pieces.
 void Rules::LegalChessMoves() {
     const int side = Current.SideToMove;
     const int8_t king = side == 0 ? 6 : -6;
     const bool inCheck = Gen.InCheck[side] != 0;
+    const int8_t* board = Current.Board.data();
     std::array<int, 4> kings{};
-    int kingCount = 0;
-    for (int k = 0; k < Geo.SquareCount && kingCount < 4; ++k) {
-        if (Current.Board[Geo.SquareList[k]] == king) kings[kingCount++] = Geo.SquareList[k];
-    }
+    const int kingCount = FindKings(side, kings);
     if (kingCount == 4) {
         FilterByGeneration();  // more kings than this filter tracks
         return;
     }
-    auto aligned = [this](int a, int b) {
-        const Coord ca = Geo.Coords[a], cb = Geo.Coords[b];
-        const int dx = ca.X - cb.X, dy = ca.Y - cb.Y;
-        return dx == 0 || dy == 0 || dx == dy || dx == -dy;
+
+    // The pinned pieces of a single king not in check: for each of the eight rays, an own piece
+    // followed (after empty squares) by an enemy bishop or queen on a diagonal, rook or queen
+    // on a file or rank. pinned holds the pieces' squares.
+    std::array<int, 8> pinned{};
+    int pinCount = 0;
+    const bool quickPins = kingCount == 1 && !inCheck;
+    if (quickPins) {
+        const int sign = side == 0 ? 1 : -1;
+        const StepRow& st = Geo.Steps[side];
+        const int8_t queen = static_cast<int8_t>(-5 * sign);
+        for (int d = 0; d < 8; ++d) {
+            const int step = st[d];
+            int t = kings[0] + step;
+            while (board[t] == 0)
+                t += step;
+            const int8_t own = board[t];
+            if (own == OffBoard || own * sign < 0) continue;
+            const int piece = t;
+            t += step;
+            while (board[t] == 0)
+                t += step;
+            const int8_t slider = static_cast<int8_t>((d < 4 ? -3 : -4) * sign);
+            if (board[t] == slider || board[t] == queen) pinned[pinCount++] = piece;
+        }
+    }
+    // A single king not in check, no pins and no en-passant square: every move stands.
+    if (kingCount == 0 || (quickPins && pinCount == 0 && Current.EpSquare == 0)) return;
+    // Whether to lies on the ray from the king through a pinned piece's square.
+    auto onPinLine = [this, &kings](int from, int to) {
+        const Coord k = Geo.Coords[kings[0]], a = Geo.Coords[from], b = Geo.Coords[to];
+        const int ax = a.X - k.X, ay = a.Y - k.Y, bx = b.X - k.X, by = b.Y - k.Y;
+        return ax * by == ay * bx && ax * bx >= 0 && ay * by >= 0;
     };
 
     const int count = Gen.GenMoveCount;
     int kept = 0;
     for (int i = 0; i < count; ++i) {
         const PieceMove& m = PieceMoveAt(i);
+        const bool castling = m.Special == SpecialCastleMaxX || m.Special == SpecialCastle0;
         const bool kingMove = m.Piece == king && m.Special != SpecialDrop;
         bool legal;
-        if ((m.Special == SpecialCastleMaxX || m.Special == SpecialCastle0) && inCheck) {
+        if (castling && inCheck) {
             legal = false;
-        } else if (!inCheck && !kingMove && m.Special != SpecialEnPassant &&
-                   (m.Special == SpecialDrop || kingCount == 0 ||
-                    (kingCount == 1 && !aligned(kings[0], m.From)))) {
+        } else if (kingCount == 0 || (kingCount == 1 && kingMove)) {
             legal = true;
+        } else if (quickPins && m.Special != SpecialEnPassant) {
+            legal = true;
+            if (m.Special != SpecialDrop) {
+                for (int k = 0; k < pinCount; ++k) {
+                    if (pinned[k] == m.From) {
+                        legal = onPinLine(m.From, m.To);
+                        break;
+                    }
+                }
+            }
         } else {
             const UndoFields undo = UndoFields::Of(Current);
             MakeMove(MoveAt(i));
@@ -182,6 +323,87 @@ void Rules::LegalChessMoves() {
     Gen.GenMoveCount = kept;
 }
 
+// The Shogi filter, with the verdicts of FilterByGeneration. With a single king not in check, a
+// move of another piece can only expose the king by leaving a line between it and an enemy
+// bishop, rook, promoted bishop or rook, or a lance looking down the line: such pinned pieces are
+// found once by rays from the king and move only along their line; drops never expose the
+// king. The king's own moves (the generator's map does not count the square behind the king
+// for every slider), moves in check and pinned pieces' moves are made and the king's square
+// tested. Positions with several kings go to the general filter.
+void Rules::LegalShogiMoves() {
+    const int side = Current.SideToMove;
+    const int sign = side == 0 ? 1 : -1;
+    const int8_t king = static_cast<int8_t>(6 * sign);
+    const int kingSquare = SingleKingSquare(side);
+    if (kingSquare == SeveralKings) {
+        FilterByGeneration();
+        return;
+    }
+    if (kingSquare == NoKing) return;  // nothing to expose
+    const bool inCheck = Gen.InCheck[side] != 0;
+    const int8_t* board = Current.Board.data();
+    const StepRow& st = Geo.Steps[side];
+
+    std::array<int, 8> pinned{};
+    int pinCount = 0;
+    if (!inCheck) {
+        for (int d = 0; d < 8; ++d) {
+            const int step = st[d];
+            int t = kingSquare + step;
+            while (board[t] == 0)
+                t += step;
+            if (board[t] == OffBoard || board[t] * sign < 0) continue;
+            const int piece = t;
+            t += step;
+            while (board[t] == 0)
+                t += step;
+            const int enemy = board[t] == OffBoard ? 0 : -board[t] * sign;
+            // An enemy lance slides toward this side's back row: it pins only along the king's
+            // forward ray (entry 4).
+            const bool pins = d < 4 ? enemy == 3 || enemy == 16
+                                    : enemy == 4 || enemy == 17 || (d == 4 && enemy == 9);
+            if (pins) pinned[pinCount++] = piece;
+        }
+    }
+    auto onPinLine = [this, kingSquare](int from, int to) {
+        const Coord k = Geo.Coords[kingSquare], a = Geo.Coords[from], b = Geo.Coords[to];
+        const int ax = a.X - k.X, ay = a.Y - k.Y, bx = b.X - k.X, by = b.Y - k.Y;
+        return ax * by == ay * bx && ax * bx >= 0 && ay * by >= 0;
+    };
+
+    const int count = Gen.GenMoveCount;
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const PieceMove& m = PieceMoveAt(i);
+        const bool castling = m.Special == SpecialCastleMaxX || m.Special == SpecialCastle0;
+        const bool kingMove = m.Piece == king && m.Special != SpecialDrop;
+        bool legal;
+        if (castling && inCheck) {
+            legal = false;
+        } else if (!inCheck && !kingMove) {
+            legal = true;
+            if (m.Special != SpecialDrop) {
+                for (int k = 0; k < pinCount; ++k) {
+                    if (pinned[k] == m.From) {
+                        legal = onPinLine(m.From, m.To);
+                        break;
+                    }
+                }
+            }
+        } else {
+            const UndoFields undo = UndoFields::Of(Current);
+            MakeMove(MoveAt(i));
+            legal = !ShogiSquareAttacked(kingMove ? m.To : kingSquare, side ^ 1);
+            UnmakeMove(MoveAt(i));
+            undo.RestoreInto(Current);
+        }
+        if (!legal) continue;
+        if (kept != i) std::memcpy(MoveAt(kept), MoveAt(i), sizeof(PieceMove));
+        ++kept;
+    }
+    Gen.GenMoveCount = kept;
+}
+
 void Rules::CheckMark(uint8_t* move, bool full) {
     if (Geo.Kind == GameKind::Jungle) {
         reinterpret_cast<PieceMove*>(move)->Mark = 0;
@@ -192,10 +414,13 @@ void Rules::CheckMark(uint8_t* move, bool full) {
     const int side = Current.SideToMove;  // the side that has to answer the move
     const bool write = WriteMoves;
     bool inCheck;
+    const int shogiKing = Geo.Kind == GameKind::Shogi ? SingleKingSquare(side) : SeveralKings;
     if (Geo.Kind == GameKind::Chess) {
         // The attack test answers as the generation would (which never reports a check when
         // kings may be taken), without generating every move: game files mark every move.
         inCheck = !Geo.Opt.Illegal && ChessKingAttacked(side);
+    } else if (shogiKing != SeveralKings) {
+        inCheck = !Geo.Opt.Illegal && shogiKing >= 0 && ShogiSquareAttacked(shogiKing, side ^ 1);
     } else {
         WriteMoves = false;
         GenerateMoves();

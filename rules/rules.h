@@ -146,15 +146,21 @@ class Rules {
   private:
     void BuildMaterialTable();
     void GenerateChess();
-    void GeneratePass(int side);
-    void AddMove(int side, int from, int to, int piece, int victim, int special);
-    void AddPromotions(int side, int from, int to, int piece, int victim);
     // Whether the side's move generation (writing off) finds its king attacked.
     bool MoverInCheckAfterMove(const uint8_t* move, int mover);
     bool ChessKingAttacked(int side) const;
     bool ChessSquareAttacked(int square, int bySide) const;
+    // Shogi: whether the generation of bySide reaches the square.
+    bool ShogiSquareAttacked(int square, int bySide) const;
+    // The square of the side's king when it has exactly one, else NoKing or SeveralKings.
+    static constexpr int NoKing = -1;
+    static constexpr int SeveralKings = -2;
+    int SingleKingSquare(int side) const;
+    // The squares of up to four kings of the side, in square order; returns how many.
+    int FindKings(int side, std::array<int, 4>& kings) const;
     void FilterLegal();
     void LegalChessMoves();
+    void LegalShogiMoves();
     void FilterByGeneration();
 
     alignas(8) std::array<uint8_t, MaxMoves * MaxMoveBytes> OwnList{};

@@ -278,6 +278,28 @@ TEST(ChessGen, LegalMovesAndCheckMarks) {
     EXPECT_EQ(texts, (std::vector<std::string>{"e1d1", "e1f1", "e1f2"}));
 }
 
+// The legality filter (pins found from the king, the king's own moves as generated) keeps
+// exactly the moves that making each move and generating again allows, in the same order: in
+// random games of the presets, on a smaller board, and with two kings of a side.
+TEST(ChessGen, LegalMovesMatchGeneratingAfterEveryMove) {
+    struct Case {
+        int slot;
+        uint32_t width, height;
+    };
+    for (const Case c : {Case{0, 8, 8}, Case{2, 8, 8}, Case{3, 8, 8}, Case{0, 6, 7}}) {
+        auto r =
+            MakeRules(GameKind::Chess, testing::Sized(GameKind::Chess, c.slot, c.width, c.height));
+        EXPECT_GT(testing::CompareLegalityOverRandomGames(*r, 11 + c.slot, 6, 100), 300)
+            << "preset " << c.slot;
+    }
+    auto r = MakeRules(GameKind::Chess);
+    // The front king steps off the file and uncovers the rear one; the knight blocks or not.
+    PlacePieces(*r, {{"e1", 6}, {"e3", 6}, {"e8", -4}, {"a8", -6}, {"d5", 2}, {"c6", -3}});
+    EXPECT_EQ(testing::LegalByFilter(*r), testing::LegalByGeneration(*r));
+    PlacePieces(*r, {{"e1", 6}, {"e3", 6}, {"e8", -4}, {"a8", -6}, {"d5", 2}}, 1);
+    EXPECT_EQ(testing::LegalByFilter(*r), testing::LegalByGeneration(*r));
+}
+
 TEST(ChessGen, MovePriorityKeys) {
     auto r = MakeRules(GameKind::Chess);
     PlacePieces(*r,

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cctype>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "rules/rules.h"
+#include "support/random.h"
 
 namespace tvx::rules::testing {
 
@@ -67,6 +71,75 @@ inline void PlacePieces(Rules& r, const std::vector<std::pair<const char*, int>>
     p.Castling = castling;
     r.ComputeKey(p);
     r.CopyPosition(p, r.Current);
+}
+
+// The legal moves of the current position by the rules' own definition, the slow way: every
+// generated move is made and the position generated again; the move stands when that
+// generation does not report the mover's king attacked (castling out of check never stands).
+// Each record is returned as its eight bytes.
+inline std::vector<std::string> LegalByGeneration(Rules& r) {
+    r.GenerateMoves();
+    const int side = r.Current.SideToMove;
+    const bool inCheck = r.Gen.InCheck[side] != 0;
+    const bool illegal = r.Opt().Illegal;
+    std::vector<PieceMove> pseudo;
+    for (int i = 0; i < r.MoveCount(); ++i)
+        pseudo.push_back(r.PieceMoveAt(i));
+    std::vector<std::string> legal;
+    const Position saved = r.Current;
+    for (const PieceMove& m : pseudo) {
+        const bool castling = m.Special == SpecialCastleMaxX || m.Special == SpecialCastle0;
+        if (castling && inCheck && !illegal) continue;
+        r.MakeMove(MoveBytes(m));
+        r.Current.EpSquare = 0;
+        r.ComputeKey(r.Current);
+        r.WriteMoves = false;
+        r.GenerateMoves();
+        r.WriteMoves = true;
+        const bool stands = illegal || r.Gen.InCheck[side] == 0;
+        r.CopyPosition(saved, r.Current);
+        if (stands) legal.emplace_back(reinterpret_cast<const char*>(&m), sizeof m);
+    }
+    return legal;
+}
+
+// The list LegalMoves leaves, each record as its eight bytes.
+inline std::vector<std::string> LegalByFilter(Rules& r) {
+    r.GenerateMoves();
+    r.LegalMoves(false);
+    std::vector<std::string> legal;
+    for (int i = 0; i < r.MoveCount(); ++i)
+        legal.emplace_back(reinterpret_cast<const char*>(r.MoveAt(i)), sizeof(PieceMove));
+    return legal;
+}
+
+// Plays random games from the current position and compares LegalMoves with the slow
+// definition at every position: the same moves in the same order. Returns the positions
+// compared.
+inline int CompareLegalityOverRandomGames(Rules& r, uint32_t seed, int games, int plies) {
+    support::Random rng(seed);
+    const Position start = r.Current;
+    int compared = 0;
+    for (int g = 0; g < games; ++g) {
+        r.CopyPosition(start, r.Current);
+        for (int ply = 0; ply < plies; ++ply) {
+            const std::vector<std::string> expected = LegalByGeneration(r);
+            const std::vector<std::string> actual = LegalByFilter(r);
+            ++compared;
+            if (expected != actual) {
+                ADD_FAILURE() << "game " << g << " ply " << ply << ": " << actual.size()
+                              << " moves listed, " << expected.size() << " legal";
+                return compared;
+            }
+            if (actual.empty()) break;
+            PieceMove m;
+            std::memcpy(&m, actual[rng.Next(static_cast<uint32_t>(actual.size()))].data(),
+                        sizeof m);
+            r.MakeMove(MoveBytes(m));
+            r.SwitchSide();
+        }
+    }
+    return compared;
 }
 
 }  // namespace tvx::rules::testing

@@ -38,6 +38,38 @@ TEST(Shogi, StartPositionCounts) {
     EXPECT_TRUE(r->PositionsEqual(r->Current, r->Start));
 }
 
+// Legality by attack tests keeps exactly the moves that making each move and generating again
+// allows, in the same order: in random games (drops, promotions, checks) on two board sizes and
+// without promotion, and in positions built for the cases the quick tests must get right.
+TEST(Shogi, LegalMovesMatchGeneratingAfterEveryMove) {
+    for (const uint32_t size : {9u, 5u}) {
+        auto r = MakeRules(GameKind::Shogi, testing::Sized(GameKind::Shogi, 0, size, size));
+        EXPECT_GT(testing::CompareLegalityOverRandomGames(*r, size, 3, 70), 100) << size;
+    }
+    TGameOpt plain = Preset(GameKind::Shogi, 0);
+    plain.Promote = false;
+    auto r = MakeRules(GameKind::Shogi, plain);
+    EXPECT_GT(testing::CompareLegalityOverRandomGames(*r, 3, 2, 70), 60);
+
+    r = MakeRules(GameKind::Shogi);
+    const std::vector<std::vector<std::pair<const char*, int>>> positions = {
+        // A lance looking down the king's file pins the silver: only its forward step stays.
+        {{"e1", 6}, {"e3", 10}, {"e8", -9}, {"a9", -6}},
+        // A promoted rook checks along the file: stepping back along it is no escape, though
+        // its attack map does not reach behind the king.
+        {{"e5", 6}, {"e8", -17}, {"a9", -6}, {"b1", 11}},
+        // A bishop pins a gold on the diagonal.
+        {{"e1", 6}, {"f2", 11}, {"h4", -3}, {"a9", -6}},
+        // Two kings of a side are left to the general filter.
+        {{"e1", 6}, {"e3", 6}, {"e8", -4}, {"a9", -6}, {"d2", 10}},
+    };
+    for (const auto& pieces : positions) {
+        PlacePieces(*r, pieces);
+        r->Current.CapturedOf(-7) = 1;  // a pawn in hand to drop
+        EXPECT_EQ(testing::LegalByFilter(*r), testing::LegalByGeneration(*r)) << pieces[0].first;
+    }
+}
+
 TEST(Shogi, PromotionZone) {
     auto r = MakeRules(GameKind::Shogi);
     // Rows 6..8 are side 0's zone. Pawn, knight and silver get both moves; the lance stays a
