@@ -96,7 +96,8 @@ class MoveTextWriter {
                 const bool main = k == 0;
                 const int index = main ? list.Main : (k - 1 < list.Main ? k - 1 : k);
                 const MoveNode& node = list.Entries[static_cast<size_t>(index)];
-                r_.CopyPosition(f.Before, r_.Current);
+                // Before the first entry the position is still the list's own.
+                if (k > 0) r_.CopyPosition(f.Before, r_.Current);
                 Append(EntryText(node, f.Depth, main));
                 if (main) continue;
                 ReplayMove(r_, node.Move);

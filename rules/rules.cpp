@@ -14,9 +14,15 @@ void Rules::SetupGame(GameKind kind, const TGameOpt& opt) {
     BuildSquareList(Geo, board);
 
     // 4. Hash keys (drawn from a generator of their own, so other random use is untouched).
-    //    The chess table of drawn materials is built from these keys.
-    DrawKeys(Geo, Keys);
-    BuildMaterialTable();
+    //    The chess table of drawn materials is built from these keys. Both depend on nothing
+    //    but the kind and its options: a file of many games of one kind draws them once.
+    if (!keysDrawn_ || keysKind_ != kind || !(keysOpt_ == opt)) {
+        DrawKeys(Geo, Keys);
+        BuildMaterialTable();
+        keysDrawn_ = true;
+        keysKind_ = kind;
+        keysOpt_ = opt;
+    }
 
     // 5. The empty board, kept for clearing a set-up position.
     EmptyBoard = board;

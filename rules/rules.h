@@ -144,6 +144,11 @@ class Rules {
     std::function<void(Rules&)> RootInfo;
 
   private:
+    // The kind and options the keys and the material table were made for.
+    bool keysDrawn_ = false;
+    GameKind keysKind_ = GameKind::None;
+    TGameOpt keysOpt_;
+
     void BuildMaterialTable();
     void GenerateChess();
     // Whether the side's move generation (writing off) finds its king attacked.
