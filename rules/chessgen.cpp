@@ -287,6 +287,8 @@ void GeneratorPass<Write, Shogi>::Knight(int from, int piece) {
 
 template <bool Write, bool Shogi>
 void GeneratorPass<Write, Shogi>::KingMoves(int from, int piece) {
+    uint8_t& kings = g_.KingCount[side_];
+    if (kings < 4) g_.KingSquares[side_][kings++] = static_cast<int16_t>(from);
     const int attacked = theirs_[from];
     const bool inCheck = !illegal_ && attacked > 0;
     if (inCheck) {
@@ -491,6 +493,7 @@ void Rules::GenerateChess() {
     g.CaptureSeen = {0, 0};
     g.PromotionSeen = {0, 0};
     g.InCheck = {0, 0};
+    g.KingCount = {0, 0};
     g.MaxPriority = 0;
 
     const int side = Current.SideToMove;
