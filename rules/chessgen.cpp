@@ -32,14 +32,31 @@ struct PieceBits {
 
     PieceBits(const Geometry& geo, const int8_t* board) {
         const int n = geo.SquareCount;
+        const uint16_t* list = geo.SquareList.data();
         Words = (n + 63) / 64;
         for (int w = 0; w < Words; ++w) {
             uint64_t own0 = 0, own1 = 0;
             const int base = w * 64;
             const int end = std::min(64, n - base);
-            for (int j = 0; j < end; ++j) {
-                const int cell = board[geo.SquareList[base + j]];
-                // Side 0 holds the codes 1..126 (127 is off the board), side 1 the negative ones.
+            int j = 0;
+            // Eight cells at a time, one byte each: the sign bits are side 1's pieces; side 0
+            // holds the other cells that are neither empty nor off the board (127).
+            for (; j + 8 <= end; j += 8) {
+                uint64_t cells = 0;
+                for (int b = 0; b < 8; ++b) {
+                    cells |= static_cast<uint64_t>(static_cast<uint8_t>(board[list[base + j + b]]))
+                             << (8 * b);
+                }
+                constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full, High = 0x8080808080808080ull;
+                const uint64_t negative = cells & High;
+                const uint64_t notEmpty = (((cells & Low7) + Low7) | cells) & High;
+                const uint64_t other = cells ^ Low7;
+                const uint64_t notOff = (((other & Low7) + Low7) | other) & High;
+                own0 |= ByteBits(notEmpty & notOff & ~negative) << j;
+                own1 |= ByteBits(negative) << j;
+            }
+            for (; j < end; ++j) {
+                const int cell = board[list[base + j]];
                 own0 |= static_cast<uint64_t>(static_cast<unsigned>(cell - 1) < OffBoard - 1) << j;
                 own1 |= static_cast<uint64_t>(cell < 0) << j;
             }
@@ -47,6 +64,9 @@ struct PieceBits {
             Side[1][w] = own1;
         }
     }
+
+    // The top bits of the eight bytes as the eight low bits (byte b to bit b).
+    static uint64_t ByteBits(uint64_t tops) { return ((tops >> 7) * 0x0102040810204080ull) >> 56; }
 };
 
 // One pass of the two-pass generation for one side: its attack map, its evaluation sum and,
@@ -287,6 +307,8 @@ void GeneratorPass<Write, Shogi>::Knight(int from, int piece) {
 
 template <bool Write, bool Shogi>
 void GeneratorPass<Write, Shogi>::KingMoves(int from, int piece) {
+    uint8_t& kings = g_.KingCount[side_];
+    if (kings < 4) g_.KingSquares[side_][kings++] = static_cast<int16_t>(from);
     const int attacked = theirs_[from];
     const bool inCheck = !illegal_ && attacked > 0;
     if (inCheck) {
@@ -491,6 +513,7 @@ void Rules::GenerateChess() {
     g.CaptureSeen = {0, 0};
     g.PromotionSeen = {0, 0};
     g.InCheck = {0, 0};
+    g.KingCount = {0, 0};
     g.MaxPriority = 0;
 
     const int side = Current.SideToMove;

@@ -24,6 +24,10 @@ struct GeneratorState {
     std::array<uint8_t, 2> PromotionSeen{};
     // The side's king is attacked (or was captured by a generated move of the other side).
     std::array<uint8_t, 2> InCheck{};
+    // Chess and Shogi: the kings each side's pass met (counted up to four) and the squares of
+    // the first four. The legality filter reads them for the list the generation made.
+    std::array<uint8_t, 2> KingCount{};
+    std::array<std::array<int16_t, 4>, 2> KingSquares{};
     // Evaluation sums per side, and the static score from the side to move's point of view.
     std::array<int, 2> Sum{};
     int16_t StaticEval = 0;

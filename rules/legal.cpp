@@ -241,8 +241,11 @@ void Rules::LegalChessMoves() {
     const int8_t king = side == 0 ? 6 : -6;
     const bool inCheck = Gen.InCheck[side] != 0;
     const int8_t* board = Current.Board.data();
+    // The kings the generation of this list met.
+    const int kingCount = Gen.KingCount[side];
     std::array<int, 4> kings{};
-    const int kingCount = FindKings(side, kings);
+    for (int k = 0; k < kingCount; ++k)
+        kings[k] = Gen.KingSquares[side][k];
     if (kingCount == 4) {
         FilterByGeneration();  // more kings than this filter tracks
         return;
