@@ -651,14 +651,13 @@ bool CurrentGame::FindMove(std::string_view text) {
     int ply = 0, found = -1;
     for (const MoveList* list = g.FirstMoves.get(); list != nullptr && found < 0;) {
         const MoveNode& node = list->CurrentEntry();
-        rules_.GenerateMoves();
-        rules_.LegalMoves(false);
+        rules_.ListLegalMoves();
         const uint8_t* move = node.Move < rules_.MoveCount() ? rules_.MoveAt(node.Move) : nullptr;
         const std::string written =
             rules::MoveToText(rules_, move, false, rules::NotationSettings{});
         ++ply;
         if (written.find(text) != std::string::npos) found = ply;
-        ReplayMove(rules_, node.Move);
+        PlayListedMove(rules_, node.Move);
         list = node.Next.get();
     }
     rules_.CopyPosition(saved, rules_.Current);

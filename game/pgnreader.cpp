@@ -739,12 +739,10 @@ int PgnReader::PathMeant() {
     int meant = -1;
     for (const int candidate : candidates) {
         r.CopyPosition(here, r.Current);
-        r.GenerateMoves();
-        r.LegalMoves(false);
+        r.ListLegalMoves();
         r.MakeMove(r.MoveAt(candidate));
         r.SwitchSide();
-        r.GenerateMoves();
-        r.LegalMoves(false);
+        r.ListLegalMoves();
         size_t pos = 0;
         std::string problems;
         if (rules::TranslateMove(r, next, pos, problems) >= 0 && problems.empty()) {
@@ -788,8 +786,7 @@ std::string PgnReader::NextMoveText() const {
 bool PgnReader::NamesAMove(const std::string& text) {
     rules::Rules& r = game_.GameRules();
     r.CopyPosition(game_.Game().CurrentPosition, r.Current);
-    r.GenerateMoves();
-    r.LegalMoves(false);
+    r.ListLegalMoves();
     size_t pos = 0;
     std::string problems;
     // Several capture paths between the same squares still name a move: HandleMove picks one.
@@ -807,8 +804,7 @@ void PgnReader::HandleMove(const std::string& text, const Token& at) {
     }
     rules::Rules& r = game_.GameRules();
     r.CopyPosition(g.CurrentPosition, r.Current);
-    r.GenerateMoves();
-    r.LegalMoves(false);
+    r.ListLegalMoves();
     size_t pos = 0;
     std::string problems;
     int index = rules::TranslateMove(r, text, pos, problems);

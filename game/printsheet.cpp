@@ -100,8 +100,7 @@ std::vector<SheetRow> SheetMoveRows(rules::Rules& r, const TGame& game, bool tim
     int ply = game.StartPosition.Ply;
     for (const MoveList* list = game.FirstMoves.get(); list != nullptr;) {
         const MoveNode& node = list->CurrentEntry();
-        r.GenerateMoves();
-        r.LegalMoves(false);
+        r.ListLegalMoves();
         uint8_t* move = node.Move < r.MoveCount() ? r.MoveAt(node.Move) : nullptr;
         if (move != nullptr) rules::MarkCheck(r, move);
         std::string text = rules::MoveToText(r, move, false, rules::NotationSettings{});

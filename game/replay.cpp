@@ -3,8 +3,7 @@
 namespace tvx::game {
 
 bool ReplayMove(rules::Rules& r, uint16_t move) {
-    r.GenerateMoves();
-    r.LegalMoves(false);
+    r.ListLegalMoves();
     return PlayListedMove(r, move);
 }
 

@@ -157,8 +157,7 @@ class MoveTextWriter {
             text += second ? "... " : ". ";
         }
 
-        r_.GenerateMoves();
-        r_.LegalMoves(false);
+        r_.ListLegalMoves();
         uint8_t* move = node.Move < r_.MoveCount() ? r_.MoveAt(node.Move) : nullptr;
         // Checks and mates are marked ("Qh5+", "Qxf7#"), as the file standard asks.
         if (move != nullptr) rules::MarkCheck(r_, move);

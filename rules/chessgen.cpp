@@ -69,12 +69,21 @@ struct PieceBits {
     static uint64_t ByteBits(uint64_t tops) { return ((tops >> 7) * 0x0102040810204080ull) >> 56; }
 };
 
-// One pass of the two-pass generation for one side: its attack map, its evaluation sum and,
-// when Write is set, its move records with their ordering keys. Shogi adds its pieces and the
-// promotion of bishops and rooks on entering the zone. The pass reads the board and the other
-// side's attack map; the generator state it changes is copied in and written back once.
-template <bool Write, bool Shogi>
+// What a pass produces. Attacks: the opponent's pass of a full generation (attack map and
+// evaluation sum, no records). Moves: the side to move's pass of a full generation (its map,
+// its sum and its move records with their ordering keys). List: the side to move's records
+// alone, in the same order, with no map, no sum and no keys; the king's squares are tested
+// against the enemy pieces one by one instead of read from the enemy's map.
+enum class Pass { Attacks, Moves, List };
+
+// One pass of the generation for one side. Shogi adds its pieces and the promotion of bishops
+// and rooks on entering the zone. The pass reads the board and (Moves) the other side's attack
+// map; the generator state it changes is copied in and written back once.
+template <Pass P, bool Shogi>
 class GeneratorPass {
+    static constexpr bool Write = P != Pass::Attacks;
+    static constexpr bool Full = P != Pass::List;
+
   public:
     GeneratorPass(Rules& r, int side)
         : r_(r),
@@ -105,6 +114,17 @@ class GeneratorPass {
     TVX_GEN_INLINE bool InZone(int sq) const {
         return promote_ && sq >= zoneLow_ && sq <= zoneHigh_;
     }
+    // A square the piece reaches (attack map) and an evaluation term: full generations only.
+    TVX_GEN_INLINE void Reach(int to) {
+        if constexpr (Full) ++mine_[to];
+    }
+    TVX_GEN_INLINE void Score(int term) {
+        if constexpr (Full) sum_ += term;
+    }
+    // Whether the enemy attacks a square the king at `king` could stand on, the king itself
+    // taken off the board (so that a slider checking it also covers the square behind it).
+    // A full generation reads the enemy's map, which counts the same squares.
+    bool EnemyAttacks(int square, int king);
     TVX_GEN_INLINE void AddMove(int from, int to, int piece, int victim, int special);
     TVX_GEN_INLINE void AddPromotions(int from, int to, int piece, int victim);
     TVX_GEN_INLINE void Slide(int from, int piece, int code, int firstStep, int lastStep,
@@ -140,8 +160,8 @@ class GeneratorPass {
     uint8_t maxPriority_;
 };
 
-template <bool Write, bool Shogi>
-void GeneratorPass<Write, Shogi>::AddMove(int from, int to, int piece, int victim, int special) {
+template <Pass P, bool Shogi>
+void GeneratorPass<P, Shogi>::AddMove(int from, int to, int piece, int victim, int special) {
     if (victim != 0) {
         if (Abs(victim) == King && !illegal_) g_.InCheck[victim > 0 ? 0 : 1] = 1;
         if (captureSeen_ == 0) {
@@ -152,7 +172,16 @@ void GeneratorPass<Write, Shogi>::AddMove(int from, int to, int piece, int victi
     } else if (captureSeen_ == 2) {
         return;
     }
-    if constexpr (Write) {
+    if constexpr (P == Pass::List) {
+        uint8_t* m = list_ + static_cast<size_t>(cursor_++) * sizeof(PieceMove);
+        m[0] = 0;
+        m[1] = static_cast<uint8_t>(from);
+        m[2] = static_cast<uint8_t>(to);
+        m[3] = static_cast<uint8_t>(piece);
+        m[4] = static_cast<uint8_t>(victim);
+        m[5] = static_cast<uint8_t>(special);
+        m[6] = 0;
+    } else if constexpr (Write) {
         // The ordering key, on a byte: captures of valuable pieces first, quiet moves toward
         // the centre, moves onto attacked squares last.
         // Both values are computed before one is chosen, so that the choice needs no jump.
@@ -187,8 +216,8 @@ void GeneratorPass<Write, Shogi>::AddMove(int from, int to, int piece, int victi
     }
 }
 
-template <bool Write, bool Shogi>
-void GeneratorPass<Write, Shogi>::AddPromotions(int from, int to, int piece, int victim) {
+template <Pass P, bool Shogi>
+void GeneratorPass<P, Shogi>::AddPromotions(int from, int to, int piece, int victim) {
     // Queen, rook, bishop, knight; the king first when kings are ordinary pieces.
     const int top = illegal_ ? 6 : 5;
     for (int code = top; code >= 2; --code)
@@ -199,53 +228,53 @@ void GeneratorPass<Write, Shogi>::AddPromotions(int from, int to, int piece, int
 // Sliding along steps [firstStep, lastStep). Bishops, rooks and queens (scored) collect
 // mobility and attack terms and attack the square behind a king they reach; a Shogi bishop or
 // rook entering the zone only moves as the promoted piece (promoted != 0).
-template <bool Write, bool Shogi>
-void GeneratorPass<Write, Shogi>::Slide(int from, int piece, int code, int firstStep, int lastStep,
-                                        bool scored, int promoted) {
+template <Pass P, bool Shogi>
+void GeneratorPass<P, Shogi>::Slide(int from, int piece, int code, int firstStep, int lastStep,
+                                    bool scored, int promoted) {
     for (int d = firstStep; d < lastStep; ++d) {
         const int step = st_[d];
         // The empty squares of the ray, each a move.
         int to = from + step;
         int cell;
         while ((cell = board_[to]) == 0) {
-            ++mine_[to];
+            Reach(to);
             int special = SpecialNone;
             if (Shogi && promoted != 0 && InZone(to)) {
                 special = promoted;
                 promotionSeen_ |= 2;
             }
-            if (scored) sum_ += weight_[code];
+            if (scored) Score(weight_[code]);
             AddMove(from, to, piece, 0, special);
             to += step;
         }
         // The square that ends it: off the board, an own piece or a capture.
         if (cell == OffBoard) continue;
-        ++mine_[to];
+        Reach(to);
         if (cell * sign_ > 0) continue;
         int special = SpecialNone;
         if (Shogi && promoted != 0 && InZone(to)) {
             special = promoted;
             promotionSeen_ |= 2;
         }
-        if (scored) sum_ += attackValue_[Abs(cell)];
+        if (scored) Score(attackValue_[Abs(cell)]);
         AddMove(from, to, piece, cell, special);
         // The king cannot escape along the ray: the square behind it is attacked.
-        if (scored && Abs(cell) == King && board_[to + step] != OffBoard) ++mine_[to + step];
+        if (scored && Abs(cell) == King && board_[to + step] != OffBoard) Reach(to + step);
     }
 }
 
 // One step along each of the given step entries (own pieces block). A Shogi piece that may
 // promote gets the promoted move and the plain move for a destination in the zone.
-template <bool Write, bool Shogi>
+template <Pass P, bool Shogi>
 template <int... Entries>
-void GeneratorPass<Write, Shogi>::StepTo(int from, int piece, int promoted, bool scored, int code) {
+void GeneratorPass<P, Shogi>::StepTo(int from, int piece, int promoted, bool scored, int code) {
     for (const int d : {Entries...}) {
         const int to = from + st_[d];
         const int cell = board_[to];
         if (cell == OffBoard) continue;
-        ++mine_[to];
+        Reach(to);
         if (cell != 0 && cell * sign_ > 0) continue;
-        if (scored) sum_ += cell == 0 ? weight_[code] : attackValue_[Abs(cell)];
+        if (scored) Score(cell == 0 ? weight_[code] : attackValue_[Abs(cell)]);
         if (promoted != 0 && InZone(to)) {
             AddMove(from, to, piece, cell, promoted);
             promotionSeen_ |= 2;
@@ -254,16 +283,16 @@ void GeneratorPass<Write, Shogi>::StepTo(int from, int piece, int promoted, bool
     }
 }
 
-template <bool Write, bool Shogi>
-void GeneratorPass<Write, Shogi>::Pawn(int from, int piece) {
+template <Pass P, bool Shogi>
+void GeneratorPass<P, Shogi>::Pawn(int from, int piece) {
     bool promotes = false;
     for (int d = 0; d < 2; ++d) {
         const int to = from + st_[d];
         const int cell = board_[to];
         if (cell == OffBoard) continue;
-        ++mine_[to];
+        Reach(to);
         if (cell * sign_ < 0) {
-            sum_ += attackValue_[Abs(cell)];
+            Score(attackValue_[Abs(cell)]);
             if (InZone(to)) {
                 AddPromotions(from, to, piece, cell);
                 promotes = true;
@@ -276,7 +305,7 @@ void GeneratorPass<Write, Shogi>::Pawn(int from, int piece) {
     }
     const int to = from + st_[4];
     if (board_[to] == 0) {
-        sum_ += weight_[1];
+        Score(weight_[1]);
         if (InZone(to)) {
             AddPromotions(from, to, piece, 0);
             promotes = true;
@@ -284,37 +313,42 @@ void GeneratorPass<Write, Shogi>::Pawn(int from, int piece) {
             AddMove(from, to, piece, 0, SpecialNone);
             const int two = to + st_[4];
             if (to >= st_[16] && to <= st_[17] && board_[two] == 0) {
-                sum_ += weight_[1];
+                Score(weight_[1]);
                 AddMove(from, two, piece, 0, SpecialDoubleStep);
             }
         }
     }
-    if (promotes) sum_ += 2 * PieceValue[1];
+    if (promotes) Score(2 * PieceValue[1]);
 }
 
-template <bool Write, bool Shogi>
-void GeneratorPass<Write, Shogi>::Knight(int from, int piece) {
+template <Pass P, bool Shogi>
+void GeneratorPass<P, Shogi>::Knight(int from, int piece) {
     for (int d = 8; d < 16; ++d) {
         const int to = from + st_[d];
         const int cell = board_[to];
         if (cell == OffBoard) continue;
-        ++mine_[to];
+        Reach(to);
         if (cell * sign_ > 0) continue;
-        sum_ += cell == 0 ? weight_[2] : attackValue_[Abs(cell)];
+        Score(cell == 0 ? weight_[2] : attackValue_[Abs(cell)]);
         AddMove(from, to, piece, cell, SpecialNone);
     }
 }
 
-template <bool Write, bool Shogi>
-void GeneratorPass<Write, Shogi>::KingMoves(int from, int piece) {
+template <Pass P, bool Shogi>
+void GeneratorPass<P, Shogi>::KingMoves(int from, int piece) {
     uint8_t& kings = g_.KingCount[side_];
     if (kings < 4) g_.KingSquares[side_][kings++] = static_cast<int16_t>(from);
-    const int attacked = theirs_[from];
+    int attacked = 0;
+    if constexpr (Full) {
+        attacked = theirs_[from];
+    } else {
+        attacked = !illegal_ && EnemyAttacks(from, from);
+    }
     const bool inCheck = !illegal_ && attacked > 0;
     if (inCheck) {
         g_.InCheck[side_] = 1;
-        sum_ -= weight_[King];
-        if (attacked > 1) sum_ -= 270;
+        Score(-weight_[King]);
+        if (attacked > 1) Score(-270);
     }
     const Position& pos = r_.Current;
     for (int d = 0; d < 8; ++d) {
@@ -322,28 +356,30 @@ void GeneratorPass<Write, Shogi>::KingMoves(int from, int piece) {
         const int to = from + step;
         const int cell = board_[to];
         if (cell == OffBoard) continue;
-        ++mine_[to];
+        Reach(to);
         if (cell != 0 && cell * sign_ > 0) {
-            sum_ += attackValue_[Abs(cell)];
+            Score(attackValue_[Abs(cell)]);
             continue;
         }
-        if (!illegal_ && theirs_[to] > 0) {
-            if (inCheck && cell != 0) sum_ -= attackValue_[Abs(cell)];
+        if (!illegal_ && (Full ? theirs_[to] > 0 : EnemyAttacks(to, from))) {
+            if (inCheck && cell != 0) Score(-attackValue_[Abs(cell)]);
             continue;
         }
         AddMove(from, to, piece, cell, SpecialNone);
         if (cell != 0 || inCheck) continue;
-        sum_ += weight_[King];
+        Score(weight_[King]);
         // Castling follows the quiet step toward the rook.
         if (step == 1 && pos.Castling[2 * side_]) {
             const int target = from + 2;
-            if (board_[target] == 0 && (illegal_ || theirs_[target] == 0) &&
+            if (board_[target] == 0 &&
+                (illegal_ || !(Full ? theirs_[target] > 0 : EnemyAttacks(target, from))) &&
                 board_[r_.Geo.RookSquareMaxX[side_] - 1] == 0) {
                 AddMove(from, target, piece, 0, SpecialCastleMaxX);
             }
         } else if (step == -1 && pos.Castling[2 * side_ + 1]) {
             const int target = from - 2;
-            if (board_[target] == 0 && (illegal_ || theirs_[target] == 0) &&
+            if (board_[target] == 0 &&
+                (illegal_ || !(Full ? theirs_[target] > 0 : EnemyAttacks(target, from))) &&
                 board_[r_.Geo.RookSquare0[side_] + 1] == 0) {
                 AddMove(from, target, piece, 0, SpecialCastle0);
             }
@@ -351,11 +387,11 @@ void GeneratorPass<Write, Shogi>::KingMoves(int from, int piece) {
     }
 }
 
-template <bool Write, bool Shogi>
-void GeneratorPass<Write, Shogi>::Piece(int from) {
+template <Pass P, bool Shogi>
+void GeneratorPass<P, Shogi>::Piece(int from) {
     const int piece = board_[from];
     const int code = Abs(piece);
-    sum_ += PieceValue[code];
+    Score(PieceValue[code]);
     switch (code) {
         case 1:
             Pawn(from, piece);
@@ -417,8 +453,8 @@ void GeneratorPass<Write, Shogi>::Piece(int from) {
 
 // Drops from the hand, unless a compulsory capture exists: every piece in hand on every empty
 // square, side 0 in SquareList order and side 1 in reverse.
-template <bool Write, bool Shogi>
-void GeneratorPass<Write, Shogi>::Drops() {
+template <Pass P, bool Shogi>
+void GeneratorPass<P, Shogi>::Drops() {
     const Geometry& geo = r_.Geo;
     const int n = geo.SquareCount;
     std::array<uint16_t, BoardCells> empty;
@@ -427,7 +463,7 @@ void GeneratorPass<Write, Shogi>::Drops() {
         const int piece = sign_ * p;
         const int held = r_.Current.CapturedOf(-piece);
         if (held <= 0) continue;
-        sum_ += PieceValue[p] * std::max(held, 2) + 100;
+        Score(PieceValue[p] * std::max(held, 2) + 100);
         if (empties < 0) {
             empties = 0;
             for (int k = 0; k < n; ++k) {
@@ -440,10 +476,21 @@ void GeneratorPass<Write, Shogi>::Drops() {
     }
 }
 
-template <bool Write, bool Shogi>
-void GeneratorPass<Write, Shogi>::Run(const PieceBits& pieces) {
+template <Pass P, bool Shogi>
+bool GeneratorPass<P, Shogi>::EnemyAttacks(int square, int king) {
+    int8_t& cell = r_.Current.Board[king];
+    const int8_t saved = cell;
+    cell = 0;
+    const bool attacked = Shogi ? r_.ShogiSquareAttacked(square, side_ ^ 1)
+                                : r_.ChessSquareAttacked(square, side_ ^ 1);
+    cell = saved;
+    return attacked;
+}
+
+template <Pass P, bool Shogi>
+void GeneratorPass<P, Shogi>::Run(const PieceBits& pieces) {
     const Position& pos = r_.Current;
-    sum_ = (pos.Castling[2 * side_] ? 10 : 0) + (pos.Castling[2 * side_ + 1] ? 7 : 0);
+    Score((pos.Castling[2 * side_] ? 10 : 0) + (pos.Castling[2 * side_ + 1] ? 7 : 0));
     const uint16_t* squares = r_.Geo.SquareList.data();
     const auto& own = pieces.Side[side_];
     if (side_ == 0) {
@@ -469,13 +516,26 @@ void GeneratorPass<Write, Shogi>::Run(const PieceBits& pieces) {
     g_.MaxPriority = maxPriority_;
 }
 
-template <bool Shogi>
-void RunPass(Rules& r, int side, bool write, const PieceBits& pieces) {
-    if (write) {
-        GeneratorPass<true, Shogi>(r, side).Run(pieces);
+template <Pass P>
+void RunPass(Rules& r, int side, const PieceBits& pieces) {
+    if (r.Geo.Kind == GameKind::Shogi) {
+        GeneratorPass<P, true>(r, side).Run(pieces);
     } else {
-        GeneratorPass<false, Shogi>(r, side).Run(pieces);
+        GeneratorPass<P, false>(r, side).Run(pieces);
     }
+}
+
+// The generator state a chess or Shogi generation starts from.
+void ClearChessGeneration(GeneratorState& g, const Geometry& geo) {
+    const int first = geo.FirstSquare;
+    const int count = geo.LastSquare - first + 1;
+    std::memset(&g.Attacks[0][first], 0, count);
+    std::memset(&g.Attacks[1][first], 0, count);
+    g.CaptureSeen = {0, 0};
+    g.PromotionSeen = {0, 0};
+    g.InCheck = {0, 0};
+    g.KingCount = {0, 0};
+    g.MaxPriority = 0;
 }
 
 }  // namespace
@@ -506,39 +566,52 @@ void Rules::GenerateMoves() {
 
 void Rules::GenerateChess() {
     GeneratorState& g = Gen;
-    const int first = Geo.FirstSquare;
-    const int count = Geo.LastSquare - first + 1;
-    std::memset(&g.Attacks[0][first], 0, count);
-    std::memset(&g.Attacks[1][first], 0, count);
-    g.CaptureSeen = {0, 0};
-    g.PromotionSeen = {0, 0};
-    g.InCheck = {0, 0};
-    g.KingCount = {0, 0};
-    g.MaxPriority = 0;
+    ClearChessGeneration(g, Geo);
 
     const int side = Current.SideToMove;
     const int opp = side ^ 1;
     const PieceBits pieces(Geo, Current.Board.data());
-    const bool shogi = Geo.Kind == GameKind::Shogi;
-    auto pass = [&](int passSide, bool write) {
-        if (shogi) {
-            RunPass<true>(*this, passSide, write, pieces);
-        } else {
-            RunPass<false>(*this, passSide, write, pieces);
-        }
-    };
     // Pass 0: the opponent, without writing. Pass 1: the side to move.
     g.Writing = false;
-    pass(opp, false);
+    RunPass<Pass::Attacks>(*this, opp, pieces);
     g.Writing = WriteMoves;
     g.MoveCursor = 0;
-    pass(side, g.Writing);
+    if (g.Writing) {
+        RunPass<Pass::Moves>(*this, side, pieces);
+    } else {
+        RunPass<Pass::Attacks>(*this, side, pieces);
+    }
 
     if (g.Writing) g.GenMoveCount = g.MoveCursor;
     const int mobility = std::min(g.GenMoveCount, MobilityEntries - 1);
     g.StaticEval = static_cast<int16_t>(g.Sum[side] - g.Sum[opp] + Eval.MobilityBonus[mobility]);
     g.CaptureFlag = g.CaptureSeen[side];
     g.PromotionFlag = g.PromotionSeen[side];
+}
+
+void Rules::ListChessMoves() {
+    GeneratorState& g = Gen;
+    ClearChessGeneration(g, Geo);
+    g.Sum = {0, 0};
+    g.Writing = true;
+    g.MoveCursor = 0;
+
+    const int side = Current.SideToMove;
+    RunPass<Pass::List>(*this, side, PieceBits(Geo, Current.Board.data()));
+
+    g.GenMoveCount = g.MoveCursor;
+    g.StaticEval = 0;
+    g.CaptureFlag = g.CaptureSeen[side];
+    g.PromotionFlag = g.PromotionSeen[side];
+}
+
+void Rules::ListLegalMoves() {
+    if (Geo.Kind == GameKind::Chess || Geo.Kind == GameKind::Shogi) {
+        ListChessMoves();
+    } else {
+        GenerateMoves();
+    }
+    LegalMoves(false);
 }
 
 }  // namespace tvx::rules

@@ -80,6 +80,11 @@ class Rules {
     // Keeps only the legal moves of the list (Chess and Shogi), in their order. withInfo also
     // fills the search's root bookkeeping and the book information (when a book is loaded).
     void LegalMoves(bool withInfo);
+    // The list GenerateMoves and LegalMoves(false) leave, made faster for replaying, reading
+    // and writing games: Chess and Shogi skip the enemy's pass, the attack maps, the
+    // evaluation and the ordering keys (MovePriority is 0; Gen keeps the list's count, the
+    // check and forced-move flags and the side to move's kings; its maps and sums are empty).
+    void ListLegalMoves();
     // Whether a generated move of the side to move is legal (always true for kinds without a
     // king to protect, and with Illegal on).
     bool IsLegalMove(const uint8_t* move);
@@ -100,6 +105,11 @@ class Rules {
     // Chess: 0 = enough material, 1 = drawn material to be scored as a draw, 2 = drawn
     // material that ends the game. Other kinds: 0.
     int InsufficientMaterial(const Position& p, int ownSum, int oppSum) const;
+
+    // Whether a piece of bySide attacks the square of Current: Chess, and Shogi (where the
+    // square behind a king is not counted).
+    bool ChessSquareAttacked(int square, int bySide) const;
+    bool ShogiSquareAttacked(int square, int bySide) const;
     // Signature of a material count per code -6..6 (index code + 6); mirror: the signature of
     // the colour-swapped material.
     uint32_t MaterialSignature(const std::array<int, 13>& counts, bool mirror) const;
@@ -151,12 +161,10 @@ class Rules {
 
     void BuildMaterialTable();
     void GenerateChess();
+    void ListChessMoves();
     // Whether the side's move generation (writing off) finds its king attacked.
     bool MoverInCheckAfterMove(const uint8_t* move, int mover);
     bool ChessKingAttacked(int side) const;
-    bool ChessSquareAttacked(int square, int bySide) const;
-    // Shogi: whether the generation of bySide reaches the square.
-    bool ShogiSquareAttacked(int square, int bySide) const;
     // The square of the side's king when it has exactly one, else NoKing or SeveralKings.
     static constexpr int NoKing = -1;
     static constexpr int SeveralKings = -2;

@@ -294,10 +294,16 @@ TEST(ChessGen, LegalMovesMatchGeneratingAfterEveryMove) {
     }
     auto r = MakeRules(GameKind::Chess);
     // The front king steps off the file and uncovers the rear one; the knight blocks or not.
-    PlacePieces(*r, {{"e1", 6}, {"e3", 6}, {"e8", -4}, {"a8", -6}, {"d5", 2}, {"c6", -3}});
-    EXPECT_EQ(testing::LegalByFilter(*r), testing::LegalByGeneration(*r));
-    PlacePieces(*r, {{"e1", 6}, {"e3", 6}, {"e8", -4}, {"a8", -6}, {"d5", 2}}, 1);
-    EXPECT_EQ(testing::LegalByFilter(*r), testing::LegalByGeneration(*r));
+    const std::vector<std::pair<std::vector<std::pair<const char*, int>>, int>> positions = {
+        {{{"e1", 6}, {"e3", 6}, {"e8", -4}, {"a8", -6}, {"d5", 2}, {"c6", -3}}, 0},
+        {{{"e1", 6}, {"e3", 6}, {"e8", -4}, {"a8", -6}, {"d5", 2}}, 1},
+    };
+    for (const auto& [pieces, side] : positions) {
+        PlacePieces(*r, pieces, side);
+        const std::vector<std::string> legal = testing::LegalByGeneration(*r);
+        EXPECT_EQ(testing::LegalByFilter(*r), legal);
+        EXPECT_EQ(testing::LegalByListing(*r).first, testing::WithoutPriority(legal));
+    }
 }
 
 TEST(ChessGen, MovePriorityKeys) {

@@ -113,9 +113,26 @@ inline std::vector<std::string> LegalByFilter(Rules& r) {
     return legal;
 }
 
+// The list ListLegalMoves leaves, each record as its eight bytes, and whether it found the
+// side to move in check.
+inline std::pair<std::vector<std::string>, bool> LegalByListing(Rules& r) {
+    r.ListLegalMoves();
+    std::vector<std::string> legal;
+    for (int i = 0; i < r.MoveCount(); ++i)
+        legal.emplace_back(reinterpret_cast<const char*>(r.MoveAt(i)), sizeof(PieceMove));
+    return {legal, r.Gen.InCheck[r.Current.SideToMove] != 0};
+}
+
+// The records with their ordering keys (MovePriority) cleared, as ListLegalMoves writes them.
+inline std::vector<std::string> WithoutPriority(std::vector<std::string> moves) {
+    for (std::string& m : moves)
+        m[0] = 0;
+    return moves;
+}
+
 // Plays random games from the current position and compares LegalMoves with the slow
-// definition at every position: the same moves in the same order. Returns the positions
-// compared.
+// definition at every position: the same moves in the same order; ListLegalMoves must give
+// them too (without ordering keys) and agree on the check. Returns the positions compared.
 inline int CompareLegalityOverRandomGames(Rules& r, uint32_t seed, int games, int plies) {
     support::Random rng(seed);
     const Position start = r.Current;
@@ -125,10 +142,18 @@ inline int CompareLegalityOverRandomGames(Rules& r, uint32_t seed, int games, in
         for (int ply = 0; ply < plies; ++ply) {
             const std::vector<std::string> expected = LegalByGeneration(r);
             const std::vector<std::string> actual = LegalByFilter(r);
+            const bool inCheck = r.Gen.InCheck[r.Current.SideToMove] != 0;
+            const auto [listed, listedInCheck] = LegalByListing(r);
             ++compared;
             if (expected != actual) {
                 ADD_FAILURE() << "game " << g << " ply " << ply << ": " << actual.size()
                               << " moves listed, " << expected.size() << " legal";
+                return compared;
+            }
+            if (listed != WithoutPriority(actual) || listedInCheck != inCheck) {
+                ADD_FAILURE() << "game " << g << " ply " << ply << ": the listing has "
+                              << listed.size() << " moves, check " << listedInCheck << "; "
+                              << actual.size() << " legal, check " << inCheck;
                 return compared;
             }
             if (actual.empty()) break;

@@ -66,7 +66,10 @@ TEST(Shogi, LegalMovesMatchGeneratingAfterEveryMove) {
     for (const auto& pieces : positions) {
         PlacePieces(*r, pieces);
         r->Current.CapturedOf(-7) = 1;  // a pawn in hand to drop
-        EXPECT_EQ(testing::LegalByFilter(*r), testing::LegalByGeneration(*r)) << pieces[0].first;
+        const std::vector<std::string> legal = testing::LegalByGeneration(*r);
+        EXPECT_EQ(testing::LegalByFilter(*r), legal) << pieces[0].first;
+        EXPECT_EQ(testing::LegalByListing(*r).first, testing::WithoutPriority(legal))
+            << pieces[0].first;
     }
 }
 
