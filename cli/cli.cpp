@@ -64,7 +64,8 @@ constexpr const char* Usage =
 
 }  // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           CommandFunction diagram) {
     if (args.empty()) {
         err << Usage;
         return ExitUsage;
@@ -80,7 +81,13 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (command == "uci") return UciCommand(options, out);
         if (command == "pgn") return PgnCommand(options, out);
         if (command == "convert") return ConvertCommand(options, out);
-        if (command == "diagram") return DiagramCommand(options, out);
+        if (command == "diagram") {
+            if (diagram == nullptr) {
+                throw UsageError(std::string("diagram is drawn by ") + DiagramProgram +
+                                 ", which is not part of this program");
+            }
+            return diagram(options, out);
+        }
         if (command == "match") return MatchCommand(options, out);
         if (command == "help" || command == "--help" || command == "-h") {
             out << Usage;

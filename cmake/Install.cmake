@@ -1,8 +1,8 @@
 # Installation: `make install` (PREFIX, default /usr/local; DESTDIR honoured) or
 # `cmake --install BUILD_DIR [--prefix DIR]`. Beneath the prefix:
 #
-#   lib/tavlix/                 tavlix and tavlix-cli with every folder the build puts beside
-#                               them (Graphics, Sounds, Data, ECO, Analysis, Rules, ...) and the
+#   lib/tavlix/                 tavlix, tavlix-cli and tavlix-diagram (which draws tavlix-cli's
+#                               diagrams) with every folder the build puts beside them (Graphics, Sounds, Data, ECO, Analysis, Rules, ...) and the
 #                               program directory's documents (Help.rtf, ReadMe.htm, ...)
 #   bin/tavlix, bin/tavlix-cli  symbolic links into lib/tavlix
 #   share/applications/tavlix.desktop, share/mime/packages/tavlix-*.xml,
@@ -12,7 +12,7 @@
 # an installed program, whose folder is not writable, keeps its settings in
 # $XDG_CONFIG_HOME/tavlix/.
 
-foreach(target tavlix tavlix-cli)
+foreach(target tavlix tavlix-cli tavlix-diagram)
   if(TARGET ${target})
     install(TARGETS ${target} RUNTIME DESTINATION lib/tavlix)
   endif()

@@ -3,7 +3,7 @@
 # into a scratch folder under the prefix /usr, then looks at what was installed and starts the
 # installed programs through their links in bin/:
 #
-#  1. the layout: tavlix and tavlix-cli in lib/tavlix with every data file of the build's
+#  1. the layout: tavlix, tavlix-cli and tavlix-diagram in lib/tavlix with every data file of the build's
 #     program directory and no other program of the build, the links in bin/, the desktop
 #     entry, the MIME packages (read by update-mime-database when it is installed) and icons;
 #  2. tavlix-cli finds its data beside its executable: it draws the start position with the
@@ -62,13 +62,14 @@ fi
 echo "ok   installed $build into DESTDIR with the prefix /usr"
 
 # ---- 1. The layout ----
-check "tavlix and tavlix-cli in lib/tavlix" test -x "$program/tavlix" -a -x "$program/tavlix-cli"
+check "tavlix, tavlix-cli and tavlix-diagram in lib/tavlix" test -x "$program/tavlix" -a \
+  -x "$program/tavlix-cli" -a -x "$program/tavlix-diagram"
 check "bin/tavlix and bin/tavlix-cli link to them" \
   test "$(readlink "$root/bin/tavlix")" = ../lib/tavlix/tavlix -a \
   "$(readlink "$root/bin/tavlix-cli")" = ../lib/tavlix/tavlix-cli
 programs=$(cd "$program" && find . -maxdepth 1 -type f -perm -u+x | sort | tr '\n' ' ')
 check "no other program of the build installed (found: $programs)" \
-  test "$programs" = "./tavlix ./tavlix-cli "
+  test "$programs" = "./tavlix ./tavlix-cli ./tavlix-diagram "
 missing=$(while read -r f; do [ -e "$program/$f" ] || echo "$f"; done <<<"$expected")
 check "every data file of the build's program directory installed${missing:+ (missing: $missing)}" \
   test -z "$missing"
@@ -134,6 +135,8 @@ check "tavlix-cli draws positions" test -s "$home/start.png" -a -s "$home/kings.
 # empty boards.
 check "tavlix-cli draws the installed pieces" test -s "$home/start.png" -a -s "$home/kings.png" -a \
   "$(cmp -s "$home/start.png" "$home/kings.png" && echo same)" = ""
+check "tavlix-cli itself does not load Qt (tavlix-diagram draws)" \
+  test "$(readelf -d "$program/tavlix-cli" | grep -c 'NEEDED.*Qt')" = 0
 printf 'uci\nisready\nquit\n' | run "$root/bin/tavlix-cli" uci >"$scratch/uci.out" 2>&1
 check "tavlix-cli reads the installed opening book (no book message)" \
   test "$(grep -c '^readyok' "$scratch/uci.out")" = 1 -a "$(grep -c '^info string' "$scratch/uci.out")" = 0

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "cli/cli.h"
+#include "cli/commands.h"
 
 namespace tvx::cli {
 namespace {
@@ -20,7 +21,7 @@ struct CliRun {
 
 CliRun RunWith(std::vector<std::string> args) {
     std::ostringstream out, err;
-    const int code = RunCli(args, out, err);
+    const int code = RunCli(args, out, err, DiagramCommand);
     return {code, out.str(), err.str()};
 }
 
@@ -187,6 +188,11 @@ TEST(CliDiagram, DrawsThePositionInTheFormatOfTheFile) {
     EXPECT_EQ(magic, "GIF8");
     EXPECT_EQ(RunWith({"diagram", "--out", (dir / "x.tiff").string()}).code, ExitFailure);
     EXPECT_EQ(RunWith({"diagram", "--kind", "Chess"}).code, ExitUsage);
+    // Without the drawing function (tavlix-cli itself hands the command to tavlix-diagram).
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCli({"diagram", "--out", (dir / "n.png").string()}, out, err), ExitUsage);
+    EXPECT_NE(err.str().find("tavlix-diagram"), std::string::npos) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(dir / "n.png"));
     std::filesystem::remove_all(dir);
 }
 
