@@ -29,6 +29,8 @@ struct EvalSettings {
     int StyleActive = 100;    // "Style Passive-Active", 0..1000
     bool RandomPlay = false;  // "Random Play"
     int RandomValue = 10;     // "Random Value", 1..100: percent of random change
+
+    bool operator==(const EvalSettings&) const = default;
 };
 
 // Tables the generators build their sums from. Entries marked perturbed in the builder are

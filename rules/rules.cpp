@@ -48,8 +48,15 @@ void Rules::SetupGame(GameKind kind, const TGameOpt& opt) {
     // 11. Explosion capacities and the expected game lengths.
     CountNeighbours(Geo, board);
 
-    // 12. Evaluation tables.
-    BuildEvalTables();
+    // 12. Evaluation tables. Without random play they depend on nothing but the kind, its
+    //     options and the engine's settings: a file of many games of one kind builds them once.
+    if (Settings.RandomPlay || evalKind_ != kind || !(evalOpt_ == opt) ||
+        !(evalSettings_ == Settings)) {
+        BuildEvalTables();
+        evalKind_ = Settings.RandomPlay ? GameKind::None : kind;  // random tables: drawn anew
+        evalOpt_ = opt;
+        evalSettings_ = Settings;
+    }
 
     // 13. The opening book, for standard chess only.
     if (Geo.StandardChess && LoadBook) LoadBook(*this);
@@ -57,6 +64,7 @@ void Rules::SetupGame(GameKind kind, const TGameOpt& opt) {
 
 void Rules::BuildEvalTables() {
     rules::BuildEvalTables(Geo, EmptyBoard, Settings, Rng, Eval);
+    evalKind_ = GameKind::None;  // the next set-up builds them again
 }
 
 void Rules::PlaceStartPieces(Board& board) {

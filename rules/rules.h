@@ -158,6 +158,11 @@ class Rules {
     bool keysDrawn_ = false;
     GameKind keysKind_ = GameKind::None;
     TGameOpt keysOpt_;
+    // The kind, options and settings a set-up last built the evaluation tables for without
+    // random play (evalKind_ None: the next set-up builds them).
+    GameKind evalKind_ = GameKind::None;
+    TGameOpt evalOpt_;
+    EvalSettings evalSettings_;
 
     void BuildMaterialTable();
     void GenerateChess();

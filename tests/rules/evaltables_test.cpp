@@ -132,5 +132,42 @@ TEST(EvalTables, PerturbStaysWithinTheRandomValue) {
     EXPECT_EQ(r->Eval.MobilityWeight, plain);
 }
 
+// A set-up builds the tables again only when they could differ: another kind, options or
+// settings, or random play (new draws for every game).
+TEST(EvalTables, SetUpsBuildTheTablesForTheirKindOptionsAndSettings) {
+    auto r = MakeRules(GameKind::Chess);
+    const TGameOpt chess = r->Opt();
+    const EvalTables plain = r->Eval;
+    auto same = [](const EvalTables& a, const EvalTables& b) {
+        return a.MobilityWeight == b.MobilityWeight && a.AttackValue == b.AttackValue &&
+               a.Centrality == b.Centrality && a.MobilityBonus == b.MobilityBonus;
+    };
+    // Settings changed between two set-ups of the same kind.
+    r->Settings.StyleActive = 0;
+    r->SetupGame(GameKind::Chess, chess);
+    EXPECT_EQ(r->Eval.MobilityWeight[3], 0);
+    r->Settings.StyleActive = 100;
+    r->SetupGame(GameKind::Chess, chess);
+    EXPECT_TRUE(same(r->Eval, plain));
+    // Tables rebuilt by hand for other settings are not taken for the set-up's own.
+    r->Settings.StyleMaterial = 0;
+    r->BuildEvalTables();
+    r->Settings.StyleMaterial = 100;
+    r->SetupGame(GameKind::Chess, chess);
+    EXPECT_TRUE(same(r->Eval, plain));
+    // Another kind in between.
+    r->SetupGame(GameKind::Shogi, Preset(GameKind::Shogi, 0));
+    EXPECT_FALSE(same(r->Eval, plain));
+    r->SetupGame(GameKind::Chess, chess);
+    EXPECT_TRUE(same(r->Eval, plain));
+    // Random play draws new tables for every game.
+    r->Settings.RandomPlay = true;
+    r->Settings.RandomValue = 100;
+    r->SetupGame(GameKind::Chess, chess);
+    const EvalTables first = r->Eval;
+    r->SetupGame(GameKind::Chess, chess);
+    EXPECT_FALSE(same(r->Eval, first));
+}
+
 }  // namespace
 }  // namespace tvx::rules
