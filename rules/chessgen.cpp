@@ -70,10 +70,10 @@ struct PieceBits {
 };
 
 // What a pass produces. Attacks: the opponent's pass of a full generation (attack map and
-// evaluation sum, no records). Moves: the side to move's pass of a full generation (its map,
-// its sum and its move records with their ordering keys). List: the side to move's records
-// alone, in the same order, with no map, no sum and no keys; the king's squares are tested
-// against the enemy pieces one by one instead of read from the enemy's map.
+// evaluation sum, no records), and the side to move's with WriteMoves off. Moves: the side to
+// move's pass of a full generation (its sum and its move records with their ordering keys). List:
+// the side to move's records alone, in the same order, with no map, no sum and no keys; the king's
+// squares are tested against the enemy pieces one by one instead of read from the enemy's map.
 enum class Pass { Attacks, Moves, List };
 
 // One pass of the generation for one side. Shogi adds its pieces and the promotion of bishops
@@ -114,10 +114,13 @@ class GeneratorPass {
     TVX_GEN_INLINE bool InZone(int sq) const {
         return promote_ && sq >= zoneLow_ && sq <= zoneHigh_;
     }
-    // A square the piece reaches (attack map) and an evaluation term: full generations only.
+    // A square the piece reaches, counted in the side's attack map. Only the map of a pass
+    // without records is read (by the pass after it); a pass writing moves leaves its own map
+    // alone.
     TVX_GEN_INLINE void Reach(int to) {
-        if constexpr (Full) ++mine_[to];
+        if constexpr (!Write) ++mine_[to];
     }
+    // An evaluation term: full generations only.
     TVX_GEN_INLINE void Score(int term) {
         if constexpr (Full) sum_ += term;
     }

@@ -48,7 +48,12 @@ TEST(ChessGen, StartPosition) {
     EXPECT_EQ(r->Gen.StaticEval, 10);  // equal sums plus the bonus for 20 moves
     EXPECT_EQ(r->Gen.InCheck, (std::array<uint8_t, 2>{0, 0}));
     EXPECT_EQ(r->Gen.CaptureFlag, 0);
-    // f3 is covered by the e2 and g2 pawns and the g1 knight.
+    // The enemy's map: f6 is covered by the e7 and g7 pawns and the g8 knight.
+    EXPECT_EQ(r->Gen.Attacks[1][Sq(*r, "f6")], 3);
+    // Both maps when no moves are written: f3 by the e2 and g2 pawns and the g1 knight.
+    r->WriteMoves = false;
+    r->GenerateMoves();
+    r->WriteMoves = true;
     EXPECT_EQ(r->Gen.Attacks[0][Sq(*r, "f3")], 3);
     EXPECT_EQ(r->Gen.Attacks[1][Sq(*r, "f6")], 3);
     EXPECT_TRUE(r->PositionsEqual(r->Current, r->Start));
