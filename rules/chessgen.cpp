@@ -40,20 +40,39 @@ struct PieceBits {
             const int end = std::min(64, n - base);
             int j = 0;
             // Eight cells at a time, one byte each: the sign bits are side 1's pieces; side 0
-            // holds the other cells that are neither empty nor off the board (127).
+            // holds the other cells that are neither empty nor off the board (127). A run of
+            // neighbouring cells is read with one load, its bits then put in list order.
             for (; j + 8 <= end; j += 8) {
+                const int run = (base + j) / 8;
+                const int runCell = geo.RunCell[static_cast<size_t>(run)];
                 uint64_t cells = 0;
-                for (int b = 0; b < 8; ++b) {
-                    cells |= static_cast<uint64_t>(static_cast<uint8_t>(board[list[base + j + b]]))
-                             << (8 * b);
+                if (runCell >= 0) {
+                    // Byte o from cell runCell + o.
+                    std::memcpy(&cells, board + runCell, sizeof cells);
+                    if constexpr (std::endian::native == std::endian::big) {
+                        cells = __builtin_bswap64(cells);
+                    }
+                } else {
+                    for (int b = 0; b < 8; ++b) {
+                        cells |=
+                            static_cast<uint64_t>(static_cast<uint8_t>(board[list[base + j + b]]))
+                            << (8 * b);
+                    }
                 }
                 constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full, High = 0x8080808080808080ull;
                 const uint64_t negative = cells & High;
                 const uint64_t notEmpty = (((cells & Low7) + Low7) | cells) & High;
                 const uint64_t other = cells ^ Low7;
                 const uint64_t notOff = (((other & Low7) + Low7) | other) & High;
-                own0 |= ByteBits(notEmpty & notOff & ~negative) << j;
-                own1 |= ByteBits(negative) << j;
+                uint64_t side0 = ByteBits(notEmpty & notOff & ~negative);
+                uint64_t side1 = ByteBits(negative);
+                if (runCell >= 0) {
+                    const auto& order = geo.RunOrders[geo.RunOrder[static_cast<size_t>(run)]];
+                    side0 = order[side0];
+                    side1 = order[side1];
+                }
+                own0 |= side0 << j;
+                own1 |= side1 << j;
             }
             for (; j < end; ++j) {
                 const int cell = board[list[base + j]];

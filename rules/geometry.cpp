@@ -1,6 +1,7 @@
 #include "rules/geometry.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace tvx::rules {
 
@@ -121,6 +122,51 @@ void FillEmptyBoard(const Geometry& g, std::array<int8_t, BoardCells>& board) {
     }
 }
 
+namespace {
+
+// The runs of eight list entries that cover eight neighbouring cells, and their orders.
+void FindRuns(Geometry& g) {
+    g.RunCell.fill(-1);
+    g.RunOrder.fill(0);
+    std::array<std::array<uint8_t, 8>, 2> orders{};  // list position of each cell offset
+    int found = 0;
+    for (int c = 0; c < g.SquareCount / 8; ++c) {
+        const uint16_t* run = &g.SquareList[static_cast<size_t>(8 * c)];
+        const int low = *std::min_element(run, run + 8);
+        std::array<uint8_t, 8> order{};
+        unsigned offsets = 0;
+        for (int b = 0; b < 8; ++b) {
+            const int offset = run[b] - low;
+            if (offset >= 8) break;
+            offsets |= 1u << offset;
+            order[static_cast<size_t>(offset)] = static_cast<uint8_t>(b);
+        }
+        if (offsets != 0xFF) continue;  // not eight neighbouring cells
+        int index = 0;
+        while (index < found && orders[static_cast<size_t>(index)] != order)
+            ++index;
+        if (index == found) {
+            if (found == 2) continue;  // a third order: read cell by cell
+            orders[static_cast<size_t>(found++)] = order;
+        }
+        g.RunCell[static_cast<size_t>(c)] = static_cast<int16_t>(low);
+        g.RunOrder[static_cast<size_t>(c)] = static_cast<uint8_t>(index);
+    }
+    // Each table entry adds the lowest bit's list position to the entry without that bit.
+    for (int k = 0; k < found; ++k) {
+        auto& table = g.RunOrders[static_cast<size_t>(k)];
+        const auto& order = orders[static_cast<size_t>(k)];
+        table[0] = 0;
+        for (unsigned bits = 1; bits < 256; ++bits) {
+            table[bits] =
+                static_cast<uint8_t>(table[bits & (bits - 1)] |
+                                     1u << order[static_cast<size_t>(std::countr_zero(bits))]);
+        }
+    }
+}
+
+}  // namespace
+
 void BuildSquareList(Geometry& g, const std::array<int8_t, BoardCells>& board) {
     g.SquareCount = 0;
     g.Coords.fill(Coord{});
@@ -152,6 +198,7 @@ void BuildSquareList(Geometry& g, const std::array<int8_t, BoardCells>& board) {
                     add(x, y);
             break;
     }
+    FindRuns(g);
 }
 
 void MirrorForSide1(const Geometry& g, std::array<int8_t, BoardCells>& board) {

@@ -39,6 +39,15 @@ struct Geometry {
     std::array<uint16_t, BoardCells> SquareList{};
     int SquareCount = 0;
     std::array<Coord, BoardCells> Coords{};
+    // Runs of eight list entries (indexes 8c to 8c + 7) whose squares are eight neighbouring
+    // cells of the board array in some order, as every rank of an eight-file chess board: the
+    // generator reads such a run with one load. RunCell[c] is the run's lowest cell (-1: not
+    // such a run); RunOrders[RunOrder[c]] maps the cells' bits in cell order (bit o for cell
+    // RunCell[c] + o) to list order (bit b for entry 8c + b). A board has at most two orders.
+    static constexpr int MaxRuns = BoardCells / 8;
+    std::array<int16_t, MaxRuns> RunCell{};
+    std::array<uint8_t, MaxRuns> RunOrder{};
+    std::array<std::array<uint8_t, 256>, 2> RunOrders{};
 
     // Step table: a row per side; the rules object keeps a copy of the side to move's row.
     std::array<StepRow, 2> Steps{};
@@ -75,8 +84,8 @@ int FitHeight(GameKind kind, int width, int height);
 
 // Derives the size values, FirstSquare/LastSquare, flags and game lengths (set-up steps 1, 2).
 void DeriveGeometry(Geometry& g, GameKind kind, const TGameOpt& opt);
-// Rebuilds SquareList, SquareCount and the coordinate table from a board: cells holding
-// OffBoard are skipped.
+// Rebuilds SquareList, SquareCount, the coordinate table and the runs from a board: cells
+// holding OffBoard are skipped.
 void BuildSquareList(Geometry& g, const std::array<int8_t, BoardCells>& board);
 // Fills a board with OffBoard and empties the playable cells (the Jungle river stays off).
 void FillEmptyBoard(const Geometry& g, std::array<int8_t, BoardCells>& board);

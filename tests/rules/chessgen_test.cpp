@@ -311,6 +311,40 @@ TEST(ChessGen, LegalMovesMatchGeneratingAfterEveryMove) {
     }
 }
 
+// Ranks read with one load (runs of neighbouring cells) generate exactly as the squares read
+// one by one: random games on boards whose ranks are runs (8 and 16 files) and on one whose
+// are not (6 files).
+TEST(ChessGen, RanksReadAtOnceGenerateAsSquaresReadOneByOne) {
+    struct Case {
+        uint32_t width, height;
+        bool runs;
+    };
+    for (const Case c : {Case{8, 8, true}, Case{16, 8, true}, Case{6, 7, false}}) {
+        const TGameOpt opt = testing::Sized(GameKind::Chess, 0, c.width, c.height);
+        auto fast = MakeRules(GameKind::Chess, opt);
+        auto slow = MakeRules(GameKind::Chess, opt);
+        const auto& runs = fast->Geo.RunCell;
+        EXPECT_EQ(std::any_of(runs.begin(), runs.end(), [](int cell) { return cell >= 0; }), c.runs)
+            << c.width;
+        slow->Geo.RunCell.fill(-1);
+        support::Random rng(c.width);
+        for (int ply = 0; ply < 120; ++ply) {
+            fast->GenerateMoves();
+            slow->CopyPosition(fast->Current, slow->Current);
+            slow->GenerateMoves();
+            const int count = fast->MoveCount();
+            ASSERT_EQ(count, slow->MoveCount()) << c.width << " ply " << ply;
+            EXPECT_TRUE(std::equal(fast->MoveAt(0), fast->MoveAt(count), slow->MoveAt(0)))
+                << c.width << " ply " << ply;
+            EXPECT_EQ(fast->Gen.StaticEval, slow->Gen.StaticEval) << c.width << " ply " << ply;
+            EXPECT_EQ(fast->Gen.InCheck, slow->Gen.InCheck) << c.width << " ply " << ply;
+            if (count == 0) break;
+            fast->MakeMove(fast->MoveAt(static_cast<int>(rng.Next(static_cast<uint32_t>(count)))));
+            fast->SwitchSide();
+        }
+    }
+}
+
 TEST(ChessGen, MovePriorityKeys) {
     auto r = MakeRules(GameKind::Chess);
     PlacePieces(*r,
