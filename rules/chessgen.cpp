@@ -194,37 +194,31 @@ void GeneratorPass<P, Shogi>::AddMove(int from, int to, int piece, int victim, i
     } else if (captureSeen_ == 2) {
         return;
     }
-    if constexpr (P == Pass::List) {
-        uint8_t* m = list_ + static_cast<size_t>(cursor_++) * sizeof(PieceMove);
-        m[0] = 0;
-        m[1] = static_cast<uint8_t>(from);
-        m[2] = static_cast<uint8_t>(to);
-        m[3] = static_cast<uint8_t>(piece);
-        m[4] = static_cast<uint8_t>(victim);
-        m[5] = static_cast<uint8_t>(special);
-        m[6] = 0;
-    } else if constexpr (Write) {
-        // The ordering key, on a byte: captures of valuable pieces first, quiet moves toward
-        // the centre, moves onto attacked squares last.
-        // Both values are computed before one is chosen, so that the choice needs no jump.
-        const int attackers = theirs_[to];
-        const int moverValue = PieceValue[Abs(piece)];
-        int priority;
-        if (victim == 0) {
-            const int attacked = 127 - 2 * attackers - moverValue / 32;
-            const int free = centrality_[to] + 127 - centrality_[from];
-            priority = attackers > 0 ? attacked : free;
-        } else {
-            const int victimValue = PieceValue[Abs(victim)];
-            const int attacked = 128 + (victimValue - moverValue) / 32;
-            const int free = 128 + victimValue / 32;
-            priority = attackers > 0 ? attacked : free;
+    if constexpr (Write) {
+        uint8_t key = 0;  // a listing writes no ordering keys
+        if constexpr (P == Pass::Moves) {
+            // The ordering key, on a byte: captures of valuable pieces first, quiet moves
+            // toward the centre, moves onto attacked squares last.
+            // Both values are computed before one is chosen, so that the choice needs no jump.
+            const int attackers = theirs_[to];
+            const int moverValue = PieceValue[Abs(piece)];
+            int priority;
+            if (victim == 0) {
+                const int attacked = 127 - 2 * attackers - moverValue / 32;
+                const int free = centrality_[to] + 127 - centrality_[from];
+                priority = attackers > 0 ? attacked : free;
+            } else {
+                const int victimValue = PieceValue[Abs(victim)];
+                const int attacked = 128 + (victimValue - moverValue) / 32;
+                const int free = 128 + victimValue / 32;
+                priority = attackers > 0 ? attacked : free;
+            }
+            if (special > 0 && special <= MaxPieceCode) {
+                priority += (PieceValue[special] - moverValue) / 32;
+            }
+            key = static_cast<uint8_t>(priority);
+            if (key > maxPriority_) maxPriority_ = key;
         }
-        if (special > 0 && special <= MaxPieceCode) {
-            priority += (PieceValue[special] - moverValue) / 32;
-        }
-        const auto key = static_cast<uint8_t>(priority);
-        if (key > maxPriority_) maxPriority_ = key;
 
         // MovePriority, From, To, Piece, Victim, Special, Mark = 0; byte 7 is left alone.
         uint8_t* m = list_ + static_cast<size_t>(cursor_++) * sizeof(PieceMove);
