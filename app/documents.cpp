@@ -92,7 +92,8 @@ bool DocumentManager::NewFromText(std::string_view text, bool draughts) {
                       pgn.Progress = progress;
                       const bool any = pgn.ReadGames(text, draughts);
                       cancelled = pgn.Cancelled();
-                      if (!pgn.Messages().Empty()) reader.Host().ShowMessage(pgn.Messages().Text());
+                      if (!cancelled && !pgn.Messages().Empty())
+                          reader.Host().ShowMessage(pgn.Messages().Text());
                       return any;
                   });
     if (!read) return false;

@@ -205,8 +205,7 @@ bool OpenLegacyFile(const std::filesystem::path& file, const std::string& b, Cur
 }  // namespace
 
 bool OpenGameFile(const std::filesystem::path& file, CurrentGame& game,
-                  const std::function<bool(size_t done, size_t total)>& progress,
-                  bool* cancelled) {
+                  const std::function<bool(size_t done, size_t total)>& progress, bool* cancelled) {
     const std::string ext = Extension(file);
     const bool legacy = ext == ".DAT" || ext == ".DGM";
     const bool positions = ext == ".EPD" || ext == ".FEN";
@@ -233,7 +232,10 @@ bool OpenGameFile(const std::filesystem::path& file, CurrentGame& game,
     };
     const bool read = reader.ReadGames(content->View(), ext == ".PDN");
     if (cancelled != nullptr) *cancelled = reader.Cancelled();
-    if (!reader.Messages().Empty()) game.Host().ShowMessage(reader.Messages().Text());
+    // A cancelled reading opens nothing: what it found in the part it read is not reported.
+    if (!reader.Cancelled() && !reader.Messages().Empty()) {
+        game.Host().ShowMessage(reader.Messages().Text());
+    }
     return read;
 }
 

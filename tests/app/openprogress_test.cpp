@@ -28,12 +28,15 @@ namespace {
 
 constexpr int ManyGames = 2000;
 
-// `count` short games, each named by its number in "Event".
-QByteArray GamesText(int count) {
+// `count` short games, each named by its number in "Event"; with `flawed` the first one has a
+// move no piece can make, which the reader reports.
+QByteArray GamesText(int count, bool flawed = false) {
     QByteArray text;
     for (int i = 1; i <= count; ++i) {
+        const QByteArray third = flawed && i == 1 ? "3. Bb6" : "3. Bc4";
         text += "[Event \"Game " + QByteArray::number(i) +
-                "\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0\n\n";
+                "\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Qh5 Nc6 " + third +
+                " Bc4 Nf6 4. Qxf7# 1-0\n\n";
     }
     return text;
 }
@@ -100,7 +103,7 @@ class OpenProgressTest : public QObject {
         Sandbox box;
         ShowProgressAtOnce(box);
         box.Write("small.pgn", "[Event \"Small\"]\n\n1. d4 d5 *\n\n");
-        const std::filesystem::path many = box.Write("many.pgn", GamesText(ManyGames));
+        const std::filesystem::path many = box.Write("many.pgn", GamesText(ManyGames, true));
         auto w = box.Start({"small.pgn"});
         w->show();
         QCOMPARE(w->Documents().Count(), 1);
@@ -122,6 +125,7 @@ class OpenProgressTest : public QObject {
         QCOMPARE(w->statusBar()->currentMessage(), QString("Opening of many.pgn cancelled"));
         QVERIFY(std::find(w->Documents().Reopen.begin(), w->Documents().Reopen.end(), many) ==
                 w->Documents().Reopen.end());
+        // Nor is the flaw of the part read reported: nothing of the file was opened.
         QVERIFY2(box.Log->Messages.isEmpty(), qPrintable(box.Log->Messages.join('\n')));
         QVERIFY(w->findChild<QDialog*>("ReadingProgress") == nullptr);
 
@@ -145,6 +149,9 @@ class OpenProgressTest : public QObject {
         QVERIFY(list != nullptr);
         QCOMPARE(list->View()->model()->rowCount(), ManyGames);
         QVERIFY(w->findChild<QDialog*>("ReadingProgress") == nullptr);
+        // A completed reading reports what it found.
+        QVERIFY2(box.Log->Messages.join('\n').contains("Can not translate move Bb6"),
+                 qPrintable(box.Log->Messages.join('\n')));
     }
 
     void cancelledRevertKeepsTheChangedGames() {
@@ -175,7 +182,7 @@ class OpenProgressTest : public QObject {
         Sandbox box;
         ShowProgressAtOnce(box);
         box.Write("small.pgn", "[Event \"Small\"]\n\n1. d4 *\n\n");
-        const std::filesystem::path many = box.Write("many.pgn", GamesText(ManyGames));
+        const std::filesystem::path many = box.Write("many.pgn", GamesText(ManyGames, true));
         auto w = box.Start({"small.pgn"});
         w->show();
 
