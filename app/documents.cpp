@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "game/gamefiles.h"
+#include "game/gamehost.h"
 #include "game/pgnreader.h"
 #include "game/tables.h"
 #include "rules/positiontext.h"
@@ -28,6 +31,34 @@ std::filesystem::path Absolute(const std::filesystem::path& file) {
     if (error) full = file;
     return full.lexically_normal();
 }
+
+// The host of a reading apart: everything goes to the program's host, except that the
+// reader's messages wait until the reading's progress dialog has closed (a message box over
+// the dialog would stand in front of a bar that no longer moves).
+class ReadingHost final : public game::GameHost {
+  public:
+    explicit ReadingHost(game::GameHost& host) : host_(host) {}
+
+    void ShowMessage(std::string_view text) override { messages_.emplace_back(text); }
+    game::NewMoveAnswer AskNewMove() override { return host_.AskNewMove(); }
+    bool AskOverwrite(std::string_view file) override { return host_.AskOverwrite(file); }
+    bool AskRetry(std::string_view problem) override { return host_.AskRetry(problem); }
+    bool EngineBusy() override { return host_.EngineBusy(); }
+    void BoardMarksChanged() override { host_.BoardMarksChanged(); }
+    void RefreshViews() override { host_.RefreshViews(); }
+    void DocumentModified() override { host_.DocumentModified(); }
+
+    // Shows the messages kept back, in their order.
+    void ShowMessages() {
+        for (const std::string& text : messages_)
+            host_.ShowMessage(text);
+        messages_.clear();
+    }
+
+  private:
+    game::GameHost& host_;
+    std::vector<std::string> messages_;
+};
 
 }  // namespace
 
@@ -109,10 +140,11 @@ bool DocumentManager::ReadApart(
     std::string_view name, game::GameCollection& games,
     const std::function<bool(game::CurrentGame&, const std::function<bool(size_t, size_t)>&,
                              bool&)>& read) {
-    // The reading game shares the program's host (its messages and retry questions) and
-    // counts into the same file statistics.
+    // The reading game shares the program's host (its messages, shown once the reading is
+    // over, and its retry questions) and counts into the same file statistics.
     auto readRules = std::make_unique<rules::Rules>();
-    game::CurrentGame reader(*readRules, game_.Host());
+    ReadingHost host(game_.Host());
+    game::CurrentGame reader(*readRules, host);
     reader.Book = game_.Book;
     reader.FileStats = game_.FileStats;
     std::function<bool(size_t, size_t)> progress;
@@ -123,6 +155,7 @@ bool DocumentManager::ReadApart(
     bool cancelled = false;
     const bool any = read(reader, progress, cancelled);
     if (Progress != nullptr) Progress->EndReading(cancelled);
+    host.ShowMessages();
     cancelled_ = cancelled;
     if (!any || cancelled || reader.Games.Count() == 0) {
         reader.CloseCollection();

@@ -4,6 +4,7 @@
 // folder of its own with a fresh settings file.
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -27,8 +28,9 @@ namespace tvx::app::test {
 class ScriptedDialogs final : public Dialogs {
   public:
     struct Log {
-        QStringList Messages;   // "Information: text", "Warning: text", ...
-        QStringList Questions;  // the question texts
+        QStringList Messages;         // "Information: text", "Warning: text", ...
+        int MessagesOverReading = 0;  // messages shown while a file's reading dialog was up
+        QStringList Questions;        // the question texts
         std::deque<int> Answers;
         std::deque<int64_t> Integers;
         std::deque<QString> Texts;
@@ -42,6 +44,9 @@ class ScriptedDialogs final : public Dialogs {
     void Message(Kind kind, const QString& text) override {
         static const char* const names[] = {"Warning", "Error", "Information", "Confirm"};
         log_->Messages << QString(names[static_cast<int>(kind)]) + ": " + text;
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr && modal->objectName() == "ReadingProgress")
+            ++log_->MessagesOverReading;
     }
     int Question(const QString& text, const QStringList&) override {
         log_->Questions << text;

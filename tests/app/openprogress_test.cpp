@@ -149,9 +149,10 @@ class OpenProgressTest : public QObject {
         QVERIFY(list != nullptr);
         QCOMPARE(list->View()->model()->rowCount(), ManyGames);
         QVERIFY(w->findChild<QDialog*>("ReadingProgress") == nullptr);
-        // A completed reading reports what it found.
+        // A completed reading reports what it found, once its dialog has closed.
         QVERIFY2(box.Log->Messages.join('\n').contains("Can not translate move Bb6"),
                  qPrintable(box.Log->Messages.join('\n')));
+        QCOMPARE(box.Log->MessagesOverReading, 0);
     }
 
     void cancelledRevertKeepsTheChangedGames() {
