@@ -247,9 +247,17 @@ class MainWindowTest : public QObject {
         QCOMPARE(w->Documents().Count(), 1);  // the first run's new chess game
         box.Log->Integers = {2};
         Trigger(*w, "FixedDepth1");
+        // Looked at on every turn of the event loop while the game runs (a fixed moment could
+        // come after a fast game's end).
         bool exitDisabledDuringSearch = false;
-        After(w.get(), 50, [&] { exitDisabledDuringSearch = !w->Action("Exit1")->isEnabled(); });
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!w->Action("Exit1")->isEnabled()) exitDisabledDuringSearch = true;
+        });
+        watch.start();
         Trigger(*w, "ProgramProgram1");
+        watch.stop();
         const game::TGame& g = w->Flow().Game().Game();
         QVERIFY2(g.Outcome != 0, "the game ended with a result");
         QVERIFY(w->Flow().EndReason() != rules::GameGoesOn);
