@@ -71,6 +71,43 @@ constexpr std::array<uint8_t, MaxPieceCode + 1> ShogiSlideBits = {
     0, 0, 0, 0x0F, 0xF0, 0, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0x0F, 0xF0};
 constexpr int ShogiKnight = 8;
 
+// The own pieces pinned to the king on `king`: on each of the eight rays from it, an own piece
+// followed (after empty squares) by an enemy piece that pinsAlong(ray entry, enemy code) says
+// slides along that ray. pinned receives their squares; returns how many.
+template <class PinsAlong>
+int FindPinned(const int8_t* board, const StepRow& st, int king, int sign, PinsAlong pinsAlong,
+               std::array<int, 8>& pinned) {
+    int count = 0;
+    for (int d = 0; d < 8; ++d) {
+        const int step = st[d];
+        int t = king + step;
+        while (board[t] == 0)
+            t += step;
+        if (board[t] == OffBoard || board[t] * sign < 0) continue;
+        const int piece = t;
+        t += step;
+        while (board[t] == 0)
+            t += step;
+        const int enemy = board[t] == OffBoard ? 0 : -board[t] * sign;
+        if (pinsAlong(d, enemy)) pinned[count++] = piece;
+    }
+    return count;
+}
+
+// Whether a move keeps a pinned piece on its line: not a pinned piece's move (drops never
+// are), or a destination on the ray from the king through the piece's square.
+bool StaysOnPinLine(const Geometry& geo, int king, const std::array<int, 8>& pinned, int pinCount,
+                    const PieceMove& m) {
+    if (m.Special == SpecialDrop) return true;
+    for (int k = 0; k < pinCount; ++k) {
+        if (pinned[k] != m.From) continue;
+        const Coord c = geo.Coords[king], a = geo.Coords[m.From], b = geo.Coords[m.To];
+        const int ax = a.X - c.X, ay = a.Y - c.Y, bx = b.X - c.X, by = b.Y - c.Y;
+        return ax * by == ay * bx && ax * bx >= 0 && ay * by >= 0;
+    }
+    return true;
+}
+
 }  // namespace
 
 // The attack map of a Shogi generation counts every square a piece's steps and slides reach,
@@ -258,32 +295,12 @@ void Rules::LegalChessMoves() {
     int pinCount = 0;
     const bool quickPins = kingCount == 1 && !inCheck;
     if (quickPins) {
-        const int sign = side == 0 ? 1 : -1;
-        const StepRow& st = Geo.Steps[side];
-        const int8_t queen = static_cast<int8_t>(-5 * sign);
-        for (int d = 0; d < 8; ++d) {
-            const int step = st[d];
-            int t = kings[0] + step;
-            while (board[t] == 0)
-                t += step;
-            const int8_t own = board[t];
-            if (own == OffBoard || own * sign < 0) continue;
-            const int piece = t;
-            t += step;
-            while (board[t] == 0)
-                t += step;
-            const int8_t slider = static_cast<int8_t>((d < 4 ? -3 : -4) * sign);
-            if (board[t] == slider || board[t] == queen) pinned[pinCount++] = piece;
-        }
+        pinCount = FindPinned(
+            board, Geo.Steps[side], kings[0], side == 0 ? 1 : -1,
+            [](int d, int enemy) { return enemy == 5 || enemy == (d < 4 ? 3 : 4); }, pinned);
     }
     // A single king not in check, no pins and no en-passant square: every move stands.
     if (kingCount == 0 || (quickPins && pinCount == 0 && Current.EpSquare == 0)) return;
-    // Whether to lies on the ray from the king through a pinned piece's square.
-    auto onPinLine = [this, &kings](int from, int to) {
-        const Coord k = Geo.Coords[kings[0]], a = Geo.Coords[from], b = Geo.Coords[to];
-        const int ax = a.X - k.X, ay = a.Y - k.Y, bx = b.X - k.X, by = b.Y - k.Y;
-        return ax * by == ay * bx && ax * bx >= 0 && ay * by >= 0;
-    };
 
     const int count = Gen.GenMoveCount;
     int kept = 0;
@@ -297,15 +314,7 @@ void Rules::LegalChessMoves() {
         } else if (kingCount == 0 || (kingCount == 1 && kingMove)) {
             legal = true;
         } else if (quickPins && m.Special != SpecialEnPassant) {
-            legal = true;
-            if (m.Special != SpecialDrop) {
-                for (int k = 0; k < pinCount; ++k) {
-                    if (pinned[k] == m.From) {
-                        legal = onPinLine(m.From, m.To);
-                        break;
-                    }
-                }
-            }
+            legal = StaysOnPinLine(Geo, kings[0], pinned, pinCount, m);
         } else {
             const UndoFields undo = UndoFields::Of(Current);
             MakeMove(MoveAt(i));
@@ -350,29 +359,16 @@ void Rules::LegalShogiMoves() {
     std::array<int, 8> pinned{};
     int pinCount = 0;
     if (!inCheck) {
-        for (int d = 0; d < 8; ++d) {
-            const int step = st[d];
-            int t = kingSquare + step;
-            while (board[t] == 0)
-                t += step;
-            if (board[t] == OffBoard || board[t] * sign < 0) continue;
-            const int piece = t;
-            t += step;
-            while (board[t] == 0)
-                t += step;
-            const int enemy = board[t] == OffBoard ? 0 : -board[t] * sign;
-            // An enemy lance slides toward this side's back row: it pins only along the king's
-            // forward ray (entry 4).
-            const bool pins = d < 4 ? enemy == 3 || enemy == 16
-                                    : enemy == 4 || enemy == 17 || (d == 4 && enemy == 9);
-            if (pins) pinned[pinCount++] = piece;
-        }
+        // An enemy lance slides toward this side's back row: it pins only along the king's
+        // forward ray (entry 4).
+        pinCount = FindPinned(
+            board, st, kingSquare, sign,
+            [](int d, int enemy) {
+                return d < 4 ? enemy == 3 || enemy == 16
+                             : enemy == 4 || enemy == 17 || (d == 4 && enemy == 9);
+            },
+            pinned);
     }
-    auto onPinLine = [this, kingSquare](int from, int to) {
-        const Coord k = Geo.Coords[kingSquare], a = Geo.Coords[from], b = Geo.Coords[to];
-        const int ax = a.X - k.X, ay = a.Y - k.Y, bx = b.X - k.X, by = b.Y - k.Y;
-        return ax * by == ay * bx && ax * bx >= 0 && ay * by >= 0;
-    };
 
     const int count = Gen.GenMoveCount;
     int kept = 0;
@@ -384,15 +380,7 @@ void Rules::LegalShogiMoves() {
         if (castling && inCheck) {
             legal = false;
         } else if (!inCheck && !kingMove) {
-            legal = true;
-            if (m.Special != SpecialDrop) {
-                for (int k = 0; k < pinCount; ++k) {
-                    if (pinned[k] == m.From) {
-                        legal = onPinLine(m.From, m.To);
-                        break;
-                    }
-                }
-            }
+            legal = StaysOnPinLine(Geo, kingSquare, pinned, pinCount, m);
         } else {
             const UndoFields undo = UndoFields::Of(Current);
             MakeMove(MoveAt(i));
