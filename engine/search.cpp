@@ -171,6 +171,13 @@ bool Engine::ClassifyChild(int p, bool nullMove) {
             ++LeafCounts[Stack.Leaf[child].Reason];
             return true;
         }
+        //    Most moves that leave the mover's own king attacked (step 5) are already seen
+        //    here, by an attack test on the king, without generating the child's moves.
+        if (chessLike && r.KingSurelyCapturable(mover)) {
+            SetLeafValue(32767 - Half(p), LeafCheckmate, p - 1);
+            illegalChild_ = true;
+            return true;
+        }
     }
 
     // 4. The child's moves, static value and check flags. A null move's child is the same

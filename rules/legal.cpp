@@ -160,6 +160,29 @@ int Rules::FindKings(int side, std::array<int, 4>& kings) const {
     return count;
 }
 
+bool Rules::KingSurelyCapturable(int side) const {
+    const bool shogi = Geo.Kind == GameKind::Shogi;
+    if ((Geo.Kind != GameKind::Chess && !shogi) || Geo.Opt.Illegal) return false;
+    std::array<int, 4> kings{};
+    const int count = FindKings(side, kings);
+    if (count >= 4) return false;
+    const int bySide = side ^ 1;
+    const int8_t enemyKing = side == 0 ? -6 : 6;
+    const int8_t* board = Current.Board.data();
+    const StepRow& st = Geo.Steps[bySide];
+    for (int k = 0; k < count; ++k) {
+        const int square = kings[k];
+        if (!(shogi ? ShogiSquareAttacked(square, bySide) : ChessSquareAttacked(square, bySide))) {
+            continue;
+        }
+        bool kingNextToIt = false;
+        for (int d = 0; d < 8; ++d)
+            kingNextToIt |= board[square + st[d]] == enemyKing;
+        if (!kingNextToIt) return true;
+    }
+    return false;
+}
+
 int Rules::SingleKingSquare(int side) const {
     std::array<int, 4> kings{};
     const int count = FindKings(side, kings);

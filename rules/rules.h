@@ -110,6 +110,12 @@ class Rules {
     // square behind a king is not counted).
     bool ChessSquareAttacked(int square, int bySide) const;
     bool ShogiSquareAttacked(int square, int bySide) const;
+    // Chess and Shogi: whether a generation of Current with the other side to move certainly
+    // flags `side` in check, because a piece other than a king attacks one of its kings. It
+    // answers false whenever it cannot tell cheaply: no such attack, an enemy king next to the
+    // attacked king (a king only captures on squares the other side does not cover, which the
+    // generation's map knows), four kings or more, or kings that are ordinary pieces.
+    bool KingSurelyCapturable(int side) const;
     // Signature of a material count per code -6..6 (index code + 6); mirror: the signature of
     // the colour-swapped material.
     uint32_t MaterialSignature(const std::array<int, 13>& counts, bool mirror) const;

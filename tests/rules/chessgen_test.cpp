@@ -311,6 +311,47 @@ TEST(ChessGen, LegalMovesMatchGeneratingAfterEveryMove) {
     }
 }
 
+// The search's early test for a move that left the mover's king attacked: never a king the
+// generation of the position reached would not flag, in random games of the presets and on a
+// smaller board; a king next to the enemy king is left to the generation, which lets the
+// enemy king take it only when nothing defends it.
+TEST(ChessGen, KingSurelyCapturableOnlyWhereTheGenerationFlagsCheck) {
+    struct Case {
+        int slot;
+        uint32_t width, height;
+    };
+    for (const Case c : {Case{0, 8, 8}, Case{2, 8, 8}, Case{3, 8, 8}, Case{0, 6, 7}}) {
+        auto r =
+            MakeRules(GameKind::Chess, testing::Sized(GameKind::Chess, c.slot, c.width, c.height));
+        EXPECT_GT(testing::CompareKingCaptureOverRandomGames(*r, 5 + c.slot, 4, 80), 150)
+            << "preset " << c.slot;
+    }
+    auto r = MakeRules(GameKind::Chess);
+    struct Built {
+        std::vector<std::pair<const char*, int>> pieces;
+        bool capturable, flagged;
+    };
+    const Built positions[] = {
+        // A rook on the king's file; a knight's jump; a pawn's capture.
+        {{{"e4", 6}, {"e8", -4}, {"a8", -6}}, true, true},
+        {{{"e4", 6}, {"f6", -2}, {"a8", -6}}, true, true},
+        {{{"e4", 6}, {"d5", -1}, {"a8", -6}}, true, true},
+        // A black pawn attacks toward rank 1, not back toward e4 from d3.
+        {{{"e4", 6}, {"d3", -1}, {"a8", -6}}, false, false},
+        // The kings side by side: the white king stands defended by its pawn, so the black king
+        // may not take it; undefended, it may. Either way the early test leaves it open.
+        {{{"e4", 6}, {"d3", 1}, {"e5", -6}}, false, false},
+        {{{"e4", 6}, {"e5", -6}}, false, true},
+        // A rook attacks the king beside the enemy king: left to the generation too.
+        {{{"e4", 6}, {"d3", 1}, {"e5", -6}, {"a4", -4}}, false, true},
+    };
+    for (const Built& b : positions) {
+        PlacePieces(*r, b.pieces, 0);
+        EXPECT_EQ(r->KingSurelyCapturable(0), b.capturable) << b.pieces[1].first;
+        EXPECT_EQ(testing::GenerationFlagsCheck(*r, 0), b.flagged) << b.pieces[1].first;
+    }
+}
+
 // Ranks read with one load (runs of neighbouring cells) generate exactly as the squares read
 // one by one: random games on boards whose ranks are runs (8 and 16 files) and on one whose
 // are not (6 files).

@@ -167,4 +167,54 @@ inline int CompareLegalityOverRandomGames(Rules& r, uint32_t seed, int games, in
     return compared;
 }
 
+// Whether the generation of r.Current with the other side to move (as the engine's search
+// generates a child) flags `side` in check; r.Current is left as it was.
+inline bool GenerationFlagsCheck(Rules& r, int side) {
+    const Position saved = r.Current;
+    r.SwitchSide();
+    r.GenerateMoves();
+    const bool flagged = r.Gen.InCheck[side] != 0;
+    r.CopyPosition(saved, r.Current);
+    return flagged;
+}
+
+// Plays random games from the current position; after every generated move of every position
+// the mover's KingSurelyCapturable is compared with the generation of the position reached
+// (GenerationFlagsCheck): a king it calls capturable must be flagged in check. Returns how
+// many moves it called so.
+inline int CompareKingCaptureOverRandomGames(Rules& r, uint32_t seed, int games, int plies) {
+    support::Random rng(seed);
+    const Position start = r.Current;
+    int capturable = 0;
+    for (int g = 0; g < games; ++g) {
+        r.CopyPosition(start, r.Current);
+        for (int ply = 0; ply < plies; ++ply) {
+            const int side = r.Current.SideToMove;
+            r.GenerateMoves();
+            std::vector<PieceMove> pseudo;
+            for (int i = 0; i < r.MoveCount(); ++i)
+                pseudo.push_back(r.PieceMoveAt(i));
+            const Position saved = r.Current;
+            for (const PieceMove& m : pseudo) {
+                r.MakeMove(MoveBytes(m));
+                if (r.KingSurelyCapturable(side)) {
+                    ++capturable;
+                    if (!GenerationFlagsCheck(r, side)) {
+                        ADD_FAILURE() << "game " << g << " ply " << ply << ": move " << int{m.From}
+                                      << "-" << int{m.To} << " called capturable";
+                        return capturable;
+                    }
+                }
+                r.CopyPosition(saved, r.Current);
+            }
+            r.GenerateMoves();
+            r.LegalMoves(false);
+            if (r.MoveCount() == 0) break;
+            r.MakeMove(r.MoveAt(static_cast<int>(rng.Next(static_cast<uint32_t>(r.MoveCount())))));
+            r.SwitchSide();
+        }
+    }
+    return capturable;
+}
+
 }  // namespace tvx::rules::testing

@@ -73,6 +73,15 @@ TEST(Shogi, LegalMovesMatchGeneratingAfterEveryMove) {
     }
 }
 
+// The search's early test for a move that left the mover's king attacked never calls a king
+// capturable that the generation of the position reached would not flag, on two board sizes.
+TEST(Shogi, KingSurelyCapturableOnlyWhereTheGenerationFlagsCheck) {
+    for (const uint32_t size : {9u, 5u}) {
+        auto r = MakeRules(GameKind::Shogi, testing::Sized(GameKind::Shogi, 0, size, size));
+        EXPECT_GT(testing::CompareKingCaptureOverRandomGames(*r, size, 4, 150), 200) << size;
+    }
+}
+
 TEST(Shogi, PromotionZone) {
     auto r = MakeRules(GameKind::Shogi);
     // Rows 6..8 are side 0's zone. Pawn, knight and silver get both moves; the lance stays a
