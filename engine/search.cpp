@@ -139,6 +139,7 @@ bool Engine::ClassifyChild(int p, bool nullMove) {
     const int mover = childSide ^ 1;
 
     if (!nullMove) {
+        table_.Prefetch(r.Current.HashKey);
         // 1. A position of the game before the search.
         if (r.RepetitionCount() >= 1) {
             SetDrawValue(LeafGameRepetition, p);
@@ -159,6 +160,11 @@ bool Engine::ClassifyChild(int p, bool nullMove) {
                 }
             }
         }
+        //    Most moves that leave the mover's own king attacked (step 5) are seen by an attack
+        //    test on the king, without generating the child's moves. The test runs while the
+        //    table's slot is loaded; its verdict counts after the probe, which may find such
+        //    a position (stored under a node's key with the side toggled).
+        const bool kingTaken = chessLike && r.KingSurelyCapturable(mover);
         // 3. The transposition table. Its values are already search values: they are taken
         //    as they are (no sign change for Suicide games, which the stored values carry).
         const HashSite site{r.Current.HashKey, r.Current.HashLock, p, r.Current.SideToMove};
@@ -171,9 +177,7 @@ bool Engine::ClassifyChild(int p, bool nullMove) {
             ++LeafCounts[Stack.Leaf[child].Reason];
             return true;
         }
-        //    Most moves that leave the mover's own king attacked (step 5) are already seen
-        //    here, by an attack test on the king, without generating the child's moves.
-        if (chessLike && r.KingSurelyCapturable(mover)) {
+        if (kingTaken) {
             SetLeafValue(32767 - Half(p), LeafCheckmate, p - 1);
             illegalChild_ = true;
             return true;

@@ -109,6 +109,11 @@ class TranspositionTable {
     // is given. The stored whole-ply depth is compared with it unconverted, so in practice only
     // positions at and beyond the horizon take a value from the table.
     HashProbe Probe(const HashSite& site, int32_t remainingDepth) const;
+    // Starts loading the slot of key into the cache, so that a probe a little later does not
+    // wait for memory.
+    void Prefetch(uint32_t key) const {
+        if (hashSize_ != 0) __builtin_prefetch(SlotBytes(key));
+    }
     // The slot that key selects, decoded; an empty entry while the table is off. Rebuilding a
     // line from the table reads slots this way.
     HashEntry ReadSlot(uint32_t key) const;
