@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #include "rules/kindgen.h"
 #include "rules/rules.h"
@@ -21,6 +22,38 @@ inline int Abs(int x) {
 // The generator's small steps are forced inline: the pass is one loop the compiler keeps in
 // registers, not a chain of calls through memory.
 #define TVX_GEN_INLINE [[gnu::always_inline]] inline
+
+// The top bits of the eight bytes as the eight low bits (byte b to bit b).
+inline uint64_t ByteBits(uint64_t tops) {
+    return ((tops >> 7) * 0x0102040810204080ull) >> 56;
+}
+
+// Eight cells read as one word (byte o from cell o), told apart without a branch per cell:
+// the pieces of side 0 and of side 1 as bits 0..7.
+struct CellRun {
+    uint64_t Side0, Side1;
+
+    CellRun(const int8_t* cells) {
+        uint64_t word = 0;
+        std::memcpy(&word, cells, sizeof word);
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        Split(word);
+    }
+    explicit CellRun(uint64_t word) { Split(word); }
+
+  private:
+    // Side 1's pieces are the negative bytes; side 0 holds the others that are neither empty
+    // nor off the board (127).
+    void Split(uint64_t word) {
+        constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full, High = 0x8080808080808080ull;
+        const uint64_t negative = word & High;
+        const uint64_t notEmpty = (((word & Low7) + Low7) | word) & High;
+        const uint64_t other = word ^ Low7;
+        const uint64_t notOff = (((other & Low7) + Low7) | other) & High;
+        Side0 = ByteBits(notEmpty & notOff & ~negative);
+        Side1 = ByteBits(negative);
+    }
+};
 
 // Which entries of SquareList hold a piece of each side: bit k % 64 of word k / 64 for list
 // index k. Found once per generation without a branch per square; each pass then visits its
@@ -45,31 +78,23 @@ struct PieceBits {
             for (; j + 8 <= end; j += 8) {
                 const int run = (base + j) / 8;
                 const int runCell = geo.RunCell[static_cast<size_t>(run)];
-                uint64_t cells = 0;
+                uint64_t side0, side1;
                 if (runCell >= 0) {
-                    // Byte o from cell runCell + o.
-                    std::memcpy(&cells, board + runCell, sizeof cells);
-                    if constexpr (std::endian::native == std::endian::big) {
-                        cells = __builtin_bswap64(cells);
-                    }
+                    // Byte o from cell runCell + o, its bits then put in list order.
+                    const CellRun cells(board + runCell);
+                    const auto& order = geo.RunOrders[geo.RunOrder[static_cast<size_t>(run)]];
+                    side0 = order[cells.Side0];
+                    side1 = order[cells.Side1];
                 } else {
+                    uint64_t word = 0;
                     for (int b = 0; b < 8; ++b) {
-                        cells |=
+                        word |=
                             static_cast<uint64_t>(static_cast<uint8_t>(board[list[base + j + b]]))
                             << (8 * b);
                     }
-                }
-                constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full, High = 0x8080808080808080ull;
-                const uint64_t negative = cells & High;
-                const uint64_t notEmpty = (((cells & Low7) + Low7) | cells) & High;
-                const uint64_t other = cells ^ Low7;
-                const uint64_t notOff = (((other & Low7) + Low7) | other) & High;
-                uint64_t side0 = ByteBits(notEmpty & notOff & ~negative);
-                uint64_t side1 = ByteBits(negative);
-                if (runCell >= 0) {
-                    const auto& order = geo.RunOrders[geo.RunOrder[static_cast<size_t>(run)]];
-                    side0 = order[side0];
-                    side1 = order[side1];
+                    const CellRun cells(word);
+                    side0 = cells.Side0;
+                    side1 = cells.Side1;
                 }
                 own0 |= side0 << j;
                 own1 |= side1 << j;
@@ -83,10 +108,117 @@ struct PieceBits {
             Side[1][w] = own1;
         }
     }
-
-    // The top bits of the eight bytes as the eight low bits (byte b to bit b).
-    static uint64_t ByteBits(uint64_t tops) { return ((tops >> 7) * 0x0102040810204080ull) >> 56; }
 };
+
+// Attack tests on an eight-by-eight chess board through bit sets of its 64 squares (bit
+// x + 8y): the first piece along a ray is found by one bit scan instead of a walk square by
+// square. A listing tests the king's squares this way.
+namespace board8 {
+
+// Directions: the four diagonals, then files and ranks. A rising one goes toward higher bits.
+constexpr std::array<int, 8> Dx = {1, -1, 1, -1, 0, 0, 1, -1};
+constexpr std::array<int, 8> Dy = {1, 1, -1, -1, 1, -1, 0, 0};
+constexpr bool Rising(int d) {
+    return Dy[d] > 0 || (Dy[d] == 0 && Dx[d] > 0);
+}
+
+struct Tables {
+    std::array<std::array<uint64_t, 64>, 8> Ray{};  // the squares beyond s, nearest first
+    std::array<uint64_t, 64> Diagonals{}, Lines{};  // the rays of a bishop, of a rook
+    std::array<uint64_t, 64> Knight{}, King{};
+    std::array<std::array<uint64_t, 64>, 2> PawnFrom{};  // where a side's pawn attacks s from
+};
+
+constexpr uint64_t Bit(int x, int y) {
+    return x < 0 || x > 7 || y < 0 || y > 7 ? 0 : uint64_t{1} << (x + 8 * y);
+}
+
+constexpr Tables MakeTables() {
+    Tables t;
+    for (int s = 0; s < 64; ++s) {
+        const int x = s % 8, y = s / 8;
+        for (int d = 0; d < 8; ++d) {
+            uint64_t ray = 0;
+            for (int k = 1; k < 8; ++k)
+                ray |= Bit(x + k * Dx[d], y + k * Dy[d]);
+            t.Ray[d][s] = ray;
+            (d < 4 ? t.Diagonals : t.Lines)[s] |= ray;
+            t.King[s] |= Bit(x + Dx[d], y + Dy[d]);
+        }
+        constexpr std::array<int, 8> Kx = {1, 2, 2, 1, -1, -2, -2, -1};
+        constexpr std::array<int, 8> Ky = {2, 1, -1, -2, -2, -1, 1, 2};
+        for (int k = 0; k < 8; ++k)
+            t.Knight[s] |= Bit(x + Kx[k], y + Ky[k]);
+        // Side 0's pawns capture upward: they attack s from the rank below.
+        t.PawnFrom[0][s] = Bit(x - 1, y - 1) | Bit(x + 1, y - 1);
+        t.PawnFrom[1][s] = Bit(x - 1, y + 1) | Bit(x + 1, y + 1);
+    }
+    return t;
+}
+
+constexpr Tables T = MakeTables();
+
+// One side's pieces on the board and every piece's square, as bit sets.
+class Attackers {
+  public:
+    // The pieces of bySide on the eight ranks of board (geo: an eight-by-eight chess board).
+    // Made out of line, so that the generator's pass around it stays small.
+    [[gnu::noinline]] Attackers(const Geometry& geo, const int8_t* board, int bySide)
+        : bySide_(bySide) {
+        // Rank y starts at cell FirstSquare + y * Stride.
+        const int8_t* const first = board + geo.FirstSquare;
+        const int stride = geo.Stride;
+        uint64_t theirs = 0;
+        for (int y = 0; y < 8; ++y) {
+            const CellRun rank(first + y * stride);
+            occupied_ |= (rank.Side0 | rank.Side1) << (8 * y);
+            theirs |= (bySide == 0 ? rank.Side0 : rank.Side1) << (8 * y);
+        }
+        std::array<uint64_t, King + 1> byCode{};
+        const int sign = bySide == 0 ? 1 : -1;
+        for (uint64_t bits = theirs; bits != 0; bits &= bits - 1) {
+            const int b = std::countr_zero(bits);
+            const int code = sign * first[(b & 7) + (b >> 3) * stride];
+            byCode[static_cast<size_t>(code)] |= bits & (~bits + 1);
+        }
+        pawns_ = byCode[1];
+        knights_ = byCode[2];
+        diagonal_ = byCode[3] | byCode[5];
+        straight_ = byCode[4] | byCode[5];
+        kings_ = byCode[King];
+    }
+
+    // Whether a piece of the side attacks square s with the square `removed` emptied (bit
+    // numbers): the same verdict as the attack test walking the board.
+    bool Attack(int s, int removed) const {
+        if ((T.PawnFrom[bySide_][s] & pawns_) != 0 || (T.Knight[s] & knights_) != 0 ||
+            (T.King[s] & kings_) != 0) {
+            return true;
+        }
+        const uint64_t occupied = occupied_ & ~(uint64_t{1} << removed);
+        return ((T.Diagonals[s] & diagonal_) != 0 && Slides(s, 0, occupied, diagonal_)) ||
+               ((T.Lines[s] & straight_) != 0 && Slides(s, 4, occupied, straight_));
+    }
+
+  private:
+    // Whether the first piece along one of the four rays from direction `first` on is one of
+    // the sliders.
+    static bool Slides(int s, int first, uint64_t occupied, uint64_t sliders) {
+        for (int d = first; d < first + 4; ++d) {
+            const uint64_t blockers = T.Ray[d][s] & occupied;
+            if (blockers == 0) continue;
+            const int at = Rising(d) ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+            if ((sliders >> at & 1) != 0) return true;
+        }
+        return false;
+    }
+
+    int bySide_;
+    uint64_t occupied_ = 0;
+    uint64_t pawns_ = 0, knights_ = 0, diagonal_ = 0, straight_ = 0, kings_ = 0;
+};
+
+}  // namespace board8
 
 // What a pass produces. Attacks: the opponent's pass of a full generation (attack map and
 // evaluation sum, no records), and the side to move's with WriteMoves off. Moves: the side to
@@ -121,6 +253,7 @@ class GeneratorPass {
           promote_(r.Geo.Opt.Promote),
           zoneLow_(st_[18]),
           zoneHigh_(st_[19]),
+          eightByEight_(!Shogi && r.Geo.Width == 8 && r.Geo.Height == 8),
           level_(static_cast<uint8_t>(r.Geo.MustCaptureLevel)),
           cursor_(r.Gen.MoveCursor),
           captureSeen_(r.Gen.CaptureSeen[side]),
@@ -144,9 +277,10 @@ class GeneratorPass {
         if constexpr (Full) sum_ += term;
     }
     // Whether the enemy attacks a square the king at `king` could stand on, the king itself
-    // taken off the board (so that a slider checking it also covers the square behind it).
-    // A full generation reads the enemy's map, which counts the same squares.
-    bool EnemyAttacks(int square, int king);
+    // taken off the board (so that a slider checking it also covers the square behind it):
+    // through the enemy's bit sets when given (eight-by-eight boards), else by walking the
+    // board. A full generation reads the enemy's map, which counts the same squares.
+    bool EnemyAttacks(int square, int king, const board8::Attackers* sets);
     TVX_GEN_INLINE void AddMove(int from, int to, int piece, int victim, int special);
     TVX_GEN_INLINE void AddPromotions(int from, int to, int piece, int victim);
     TVX_GEN_INLINE void Slide(int from, int piece, int code, int firstStep, int lastStep,
@@ -174,6 +308,7 @@ class GeneratorPass {
     const bool illegal_;
     const bool promote_;
     const int zoneLow_, zoneHigh_;
+    const bool eightByEight_;
     const uint8_t level_;  // MustCaptureLevel
     int sum_ = 0;
     int cursor_;
@@ -354,11 +489,17 @@ template <Pass P, bool Shogi>
 void GeneratorPass<P, Shogi>::KingMoves(int from, int piece) {
     uint8_t& kings = g_.KingCount[side_];
     if (kings < 4) g_.KingSquares[side_][kings++] = static_cast<int16_t>(from);
+    // A listing tests the king's squares against the enemy pieces themselves.
+    std::optional<board8::Attackers> sets;
+    if constexpr (!Full) {
+        if (!illegal_ && eightByEight_) sets.emplace(r_.Geo, board_, side_ ^ 1);
+    }
+    const board8::Attackers* enemy = sets ? &*sets : nullptr;
     int attacked = 0;
     if constexpr (Full) {
         attacked = theirs_[from];
     } else {
-        attacked = !illegal_ && EnemyAttacks(from, from);
+        attacked = !illegal_ && EnemyAttacks(from, from, enemy);
     }
     const bool inCheck = !illegal_ && attacked > 0;
     if (inCheck) {
@@ -377,7 +518,7 @@ void GeneratorPass<P, Shogi>::KingMoves(int from, int piece) {
             Score(attackValue_[Abs(cell)]);
             continue;
         }
-        if (!illegal_ && (Full ? theirs_[to] > 0 : EnemyAttacks(to, from))) {
+        if (!illegal_ && (Full ? theirs_[to] > 0 : EnemyAttacks(to, from, enemy))) {
             if (inCheck && cell != 0) Score(-attackValue_[Abs(cell)]);
             continue;
         }
@@ -388,14 +529,14 @@ void GeneratorPass<P, Shogi>::KingMoves(int from, int piece) {
         if (step == 1 && pos.Castling[2 * side_]) {
             const int target = from + 2;
             if (board_[target] == 0 &&
-                (illegal_ || !(Full ? theirs_[target] > 0 : EnemyAttacks(target, from))) &&
+                (illegal_ || !(Full ? theirs_[target] > 0 : EnemyAttacks(target, from, enemy))) &&
                 board_[r_.Geo.RookSquareMaxX[side_] - 1] == 0) {
                 AddMove(from, target, piece, 0, SpecialCastleMaxX);
             }
         } else if (step == -1 && pos.Castling[2 * side_ + 1]) {
             const int target = from - 2;
             if (board_[target] == 0 &&
-                (illegal_ || !(Full ? theirs_[target] > 0 : EnemyAttacks(target, from))) &&
+                (illegal_ || !(Full ? theirs_[target] > 0 : EnemyAttacks(target, from, enemy))) &&
                 board_[r_.Geo.RookSquare0[side_] + 1] == 0) {
                 AddMove(from, target, piece, 0, SpecialCastle0);
             }
@@ -493,7 +634,15 @@ void GeneratorPass<P, Shogi>::Drops() {
 }
 
 template <Pass P, bool Shogi>
-bool GeneratorPass<P, Shogi>::EnemyAttacks(int square, int king) {
+bool GeneratorPass<P, Shogi>::EnemyAttacks(int square, int king,
+                                           const board8::Attackers* sets) {
+    if (sets != nullptr) {
+        const auto bit = [this](int cell) {
+            const Coord c = r_.Geo.Coords[static_cast<size_t>(cell)];
+            return c.X + 8 * c.Y;
+        };
+        return sets->Attack(bit(square), bit(king));
+    }
     int8_t& cell = r_.Current.Board[king];
     const int8_t saved = cell;
     cell = 0;
@@ -541,12 +690,15 @@ void RunPass(Rules& r, int side, const PieceBits& pieces) {
     }
 }
 
-// The generator state a chess or Shogi generation starts from.
-void ClearChessGeneration(GeneratorState& g, const Geometry& geo) {
-    const int first = geo.FirstSquare;
-    const int count = geo.LastSquare - first + 1;
-    std::memset(&g.Attacks[0][first], 0, count);
-    std::memset(&g.Attacks[1][first], 0, count);
+// The generator state a chess or Shogi generation starts from; the attack maps are cleared
+// for the passes that count them (a listing neither counts nor reads them).
+void ClearChessGeneration(GeneratorState& g, const Geometry& geo, bool maps) {
+    if (maps) {
+        const int first = geo.FirstSquare;
+        const int count = geo.LastSquare - first + 1;
+        std::memset(&g.Attacks[0][first], 0, count);
+        std::memset(&g.Attacks[1][first], 0, count);
+    }
     g.CaptureSeen = {0, 0};
     g.PromotionSeen = {0, 0};
     g.InCheck = {0, 0};
@@ -582,7 +734,7 @@ void Rules::GenerateMoves() {
 
 void Rules::GenerateChess() {
     GeneratorState& g = Gen;
-    ClearChessGeneration(g, Geo);
+    ClearChessGeneration(g, Geo, true);
 
     const int side = Current.SideToMove;
     const int opp = side ^ 1;
@@ -607,7 +759,7 @@ void Rules::GenerateChess() {
 
 void Rules::ListChessMoves() {
     GeneratorState& g = Gen;
-    ClearChessGeneration(g, Geo);
+    ClearChessGeneration(g, Geo, false);
     g.Sum = {0, 0};
     g.Writing = true;
     g.MoveCursor = 0;

@@ -18,7 +18,7 @@ struct GeneratorState {
     // Per side: how many of that side's pieces attack each square. Sliders also count the
     // square just behind an enemy king they attack. A generation writing moves makes only the
     // enemy's map (the side to move's own is not needed for its moves or its score); with
-    // WriteMoves off both are made.
+    // WriteMoves off both are made. A listing (ListLegalMoves) leaves both maps as they were.
     std::array<std::array<uint8_t, BoardCells>, 2> Attacks{};
     // 0 until the side's first capture is generated, then the must-capture level (1 or 2).
     std::array<uint8_t, 2> CaptureSeen{};

@@ -83,7 +83,8 @@ class Rules {
     // The list GenerateMoves and LegalMoves(false) leave, made faster for replaying, reading
     // and writing games: Chess and Shogi skip the enemy's pass, the attack maps, the
     // evaluation and the ordering keys (MovePriority is 0; Gen keeps the list's count, the
-    // check and forced-move flags and the side to move's kings; its maps and sums are empty).
+    // check and forced-move flags and the side to move's kings; its sums are 0 and its attack
+    // maps are left from an earlier generation).
     void ListLegalMoves();
     // Whether a generated move of the side to move is legal (always true for kinds without a
     // king to protect, and with Illegal on).

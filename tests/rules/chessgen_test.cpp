@@ -302,6 +302,10 @@ TEST(ChessGen, LegalMovesMatchGeneratingAfterEveryMove) {
     const std::vector<std::pair<std::vector<std::pair<const char*, int>>, int>> positions = {
         {{{"e1", 6}, {"e3", 6}, {"e8", -4}, {"a8", -6}, {"d5", 2}, {"c6", -3}}, 0},
         {{{"e1", 6}, {"e3", 6}, {"e8", -4}, {"a8", -6}, {"d5", 2}}, 1},
+        // Kings on the edge files beside pieces on the far edge, which an attack test through
+        // square numbers must not wrap around to; a rook's ray along the king's rank.
+        {{{"h4", 6}, {"a5", -1}, {"a3", -2}, {"a6", -3}, {"c8", -6}}, 0},
+        {{{"a5", 6}, {"h4", -1}, {"h6", -2}, {"b1", -4}, {"g8", -6}, {"h5", 1}}, 0},
     };
     for (const auto& [pieces, side] : positions) {
         PlacePieces(*r, pieces, side);
