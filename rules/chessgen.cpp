@@ -181,6 +181,7 @@ class Attackers {
             const int code = sign * first[(b & 7) + (b >> 3) * stride];
             byCode[static_cast<size_t>(code)] |= bits & (~bits + 1);
         }
+        theirs_ = theirs;
         pawns_ = byCode[1];
         knights_ = byCode[2];
         diagonal_ = byCode[3] | byCode[5];
@@ -200,21 +201,41 @@ class Attackers {
                ((T.Lines[s] & straight_) != 0 && Slides(s, 4, occupied, straight_));
     }
 
+    // The other side's pieces pinned to its king on square k (a bit number): on each ray from
+    // the king, its own piece followed by a slider of this side moving along that ray. pinned
+    // receives their bit numbers; returns how many.
+    int Pinned(int k, std::array<int, 8>& pinned) const {
+        int count = 0;
+        for (int d = 0; d < 8; ++d) {
+            const uint64_t ray = T.Ray[d][k];
+            const uint64_t sliders = d < 4 ? diagonal_ : straight_;
+            if ((ray & sliders) == 0) continue;
+            const uint64_t blockers = ray & occupied_;
+            const int first = Nearest(d, blockers);
+            if ((theirs_ >> first & 1) != 0) continue;
+            const uint64_t beyond = blockers & ~(uint64_t{1} << first);
+            if (beyond != 0 && (sliders >> Nearest(d, beyond) & 1) != 0) pinned[count++] = first;
+        }
+        return count;
+    }
+
   private:
+    // The square of the nearest of the pieces along ray direction d (blockers not empty).
+    static int Nearest(int d, uint64_t blockers) {
+        return Rising(d) ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+    }
     // Whether the first piece along one of the four rays from direction `first` on is one of
     // the sliders.
     static bool Slides(int s, int first, uint64_t occupied, uint64_t sliders) {
         for (int d = first; d < first + 4; ++d) {
             const uint64_t blockers = T.Ray[d][s] & occupied;
-            if (blockers == 0) continue;
-            const int at = Rising(d) ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
-            if ((sliders >> at & 1) != 0) return true;
+            if (blockers != 0 && (sliders >> Nearest(d, blockers) & 1) != 0) return true;
         }
         return false;
     }
 
     int bySide_;
-    uint64_t occupied_ = 0;
+    uint64_t occupied_ = 0, theirs_ = 0;
     uint64_t pawns_ = 0, knights_ = 0, diagonal_ = 0, straight_ = 0, kings_ = 0;
 };
 
@@ -502,6 +523,19 @@ void GeneratorPass<P, Shogi>::KingMoves(int from, int piece) {
         attacked = !illegal_ && EnemyAttacks(from, from, enemy);
     }
     const bool inCheck = !illegal_ && attacked > 0;
+    // A listing that has the enemy's bit sets finds the pieces pinned to a king not in check
+    // for the legality filter, which would otherwise walk the rays from the king again.
+    if constexpr (!Full) {
+        if (enemy != nullptr && !inCheck && g_.PinKing < 0) {
+            std::array<int, 8> pinned{};
+            const Coord k = r_.Geo.Coords[static_cast<size_t>(from)];
+            g_.PinCount = static_cast<uint8_t>(enemy->Pinned(k.X + 8 * k.Y, pinned));
+            for (int i = 0; i < g_.PinCount; ++i) {
+                g_.Pinned[i] = static_cast<int16_t>(r_.Geo.SquareAt(pinned[i] % 8, pinned[i] / 8));
+            }
+            g_.PinKing = static_cast<int16_t>(from);
+        }
+    }
     if (inCheck) {
         g_.InCheck[side_] = 1;
         Score(-weight_[King]);
@@ -703,6 +737,7 @@ void ClearChessGeneration(GeneratorState& g, const Geometry& geo, bool maps) {
     g.PromotionSeen = {0, 0};
     g.InCheck = {0, 0};
     g.KingCount = {0, 0};
+    g.PinKing = -1;
     g.MaxPriority = 0;
 }
 
