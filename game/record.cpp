@@ -74,16 +74,28 @@ void MoveEntries::resize(size_t n) {
 
 namespace {
 
-// Blocks of the size of a list, carved from slabs of 64 KB; freed blocks wait in a chain for
-// the next list. Slabs stay with the pool for the lists of the next file. The sanitizer builds
-// take every list from the general allocator, so that its checks see them.
+// Blocks of the size of a list, carved one after the other from slabs of 64 KB as lists are
+// made; freed blocks wait in a chain for the next list. Slabs stay with the pool for the lists
+// of the next file. The sanitizer builds take every list from the general allocator, so that
+// its checks see them.
 class ListPool {
   public:
     void* Take() {
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (free_ == nullptr) Grow();
-        Block* block = free_;
-        free_ = block->Next;
+        if (free_ != nullptr) {
+            Block* block = free_;
+            free_ = block->Next;
+            return block;
+        }
+        if (left_ < BlockBytes) {
+            // A new slab, not cleared: every list is constructed in its block.
+            slabs_.push_back(std::make_unique_for_overwrite<std::byte[]>(SlabBytes));
+            next_ = slabs_.back().get();
+            left_ = SlabBytes;
+        }
+        void* block = next_;
+        next_ += BlockBytes;
+        left_ -= BlockBytes;
         return block;
     }
     void Give(void* p) {
@@ -101,18 +113,10 @@ class ListPool {
     static constexpr size_t BlockBytes = sizeof(MoveList);
     static_assert(BlockBytes % alignof(MoveList) == 0 && BlockBytes >= sizeof(Block));
 
-    void Grow() {
-        slabs_.push_back(std::make_unique<std::byte[]>(SlabBytes));
-        std::byte* slab = slabs_.back().get();
-        for (size_t at = 0; at + BlockBytes <= SlabBytes; at += BlockBytes) {
-            auto* block = reinterpret_cast<Block*>(slab + at);
-            block->Next = free_;
-            free_ = block;
-        }
-    }
-
     std::mutex mutex_;
     Block* free_ = nullptr;
+    std::byte* next_ = nullptr;  // the rest of the newest slab
+    size_t left_ = 0;
     std::vector<std::unique_ptr<std::byte[]>> slabs_;
 };
 

@@ -459,14 +459,20 @@ void Rules::CheckMark(uint8_t* move, bool full) {
     uint8_t* const callerList = List;
     const GeneratorState callerGen = Gen;
     List = ReplyList.data();
-    WriteMoves = true;
-    GenerateMoves();
-    WriteMoves = write;
-    const int replies = Gen.GenMoveCount;
-    for (int i = 0; i < replies; ++i) {
-        if (!MoverInCheckAfterMove(MoveAt(i), side)) {
-            m.Mark = 1;
-            break;
+    if (Geo.Kind == GameKind::Chess) {
+        // The legal replies as a listing finds them.
+        ListLegalMoves();
+        if (Gen.GenMoveCount > 0) m.Mark = 1;
+    } else {
+        WriteMoves = true;
+        GenerateMoves();
+        WriteMoves = write;
+        const int replies = Gen.GenMoveCount;
+        for (int i = 0; i < replies; ++i) {
+            if (!MoverInCheckAfterMove(MoveAt(i), side)) {
+                m.Mark = 1;
+                break;
+            }
         }
     }
     List = callerList;
