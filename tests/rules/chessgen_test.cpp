@@ -283,17 +283,26 @@ TEST(ChessGen, LegalMovesAndCheckMarks) {
     EXPECT_EQ(texts, (std::vector<std::string>{"e1d1", "e1f1", "e1f2"}));
 }
 
+namespace {
+
+// The boards of the random-game comparisons: presets on the standard board and a smaller one.
+struct RandomBoard {
+    int slot;
+    uint32_t width, height;
+    std::unique_ptr<Rules> Make() const {
+        return MakeRules(GameKind::Chess, testing::Sized(GameKind::Chess, slot, width, height));
+    }
+};
+constexpr RandomBoard RandomBoards[] = {{0, 8, 8}, {2, 8, 8}, {3, 8, 8}, {0, 6, 7}};
+
+}  // namespace
+
 // The legality filter (pins found from the king, the king's own moves as generated) keeps
 // exactly the moves that making each move and generating again allows, in the same order: in
 // random games of the presets, on a smaller board, and with two kings of a side.
 TEST(ChessGen, LegalMovesMatchGeneratingAfterEveryMove) {
-    struct Case {
-        int slot;
-        uint32_t width, height;
-    };
-    for (const Case c : {Case{0, 8, 8}, Case{2, 8, 8}, Case{3, 8, 8}, Case{0, 6, 7}}) {
-        auto r =
-            MakeRules(GameKind::Chess, testing::Sized(GameKind::Chess, c.slot, c.width, c.height));
+    for (const RandomBoard c : RandomBoards) {
+        auto r = c.Make();
         EXPECT_GT(testing::CompareLegalityOverRandomGames(*r, 11 + c.slot, 6, 100), 300)
             << "preset " << c.slot;
     }
@@ -320,13 +329,8 @@ TEST(ChessGen, LegalMovesMatchGeneratingAfterEveryMove) {
 // smaller board; a king next to the enemy king is left to the generation, which lets the
 // enemy king take it only when nothing defends it.
 TEST(ChessGen, KingSurelyCapturableOnlyWhereTheGenerationFlagsCheck) {
-    struct Case {
-        int slot;
-        uint32_t width, height;
-    };
-    for (const Case c : {Case{0, 8, 8}, Case{2, 8, 8}, Case{3, 8, 8}, Case{0, 6, 7}}) {
-        auto r =
-            MakeRules(GameKind::Chess, testing::Sized(GameKind::Chess, c.slot, c.width, c.height));
+    for (const RandomBoard c : RandomBoards) {
+        auto r = c.Make();
         EXPECT_GT(testing::CompareKingCaptureOverRandomGames(*r, 5 + c.slot, 4, 80), 150)
             << "preset " << c.slot;
     }

@@ -130,40 +130,49 @@ inline std::vector<std::string> WithoutPriority(std::vector<std::string> moves) 
     return moves;
 }
 
+// Plays random games of legal moves from the current position: visit(game, ply) is called at
+// every position before its move is chosen and returns false to stop every game.
+template <class Visit>
+void PlayRandomGames(Rules& r, uint32_t seed, int games, int plies, Visit visit) {
+    support::Random rng(seed);
+    const Position start = r.Current;
+    for (int g = 0; g < games; ++g) {
+        r.CopyPosition(start, r.Current);
+        for (int ply = 0; ply < plies; ++ply) {
+            if (!visit(g, ply)) return;
+            r.GenerateMoves();
+            r.LegalMoves(false);
+            if (r.MoveCount() == 0) break;
+            r.MakeMove(r.MoveAt(static_cast<int>(rng.Next(static_cast<uint32_t>(r.MoveCount())))));
+            r.SwitchSide();
+        }
+    }
+}
+
 // Plays random games from the current position and compares LegalMoves with the slow
 // definition at every position: the same moves in the same order; ListLegalMoves must give
 // them too (without ordering keys) and agree on the check. Returns the positions compared.
 inline int CompareLegalityOverRandomGames(Rules& r, uint32_t seed, int games, int plies) {
-    support::Random rng(seed);
-    const Position start = r.Current;
     int compared = 0;
-    for (int g = 0; g < games; ++g) {
-        r.CopyPosition(start, r.Current);
-        for (int ply = 0; ply < plies; ++ply) {
-            const std::vector<std::string> expected = LegalByGeneration(r);
-            const std::vector<std::string> actual = LegalByFilter(r);
-            const bool inCheck = r.Gen.InCheck[r.Current.SideToMove] != 0;
-            const auto [listed, listedInCheck] = LegalByListing(r);
-            ++compared;
-            if (expected != actual) {
-                ADD_FAILURE() << "game " << g << " ply " << ply << ": " << actual.size()
-                              << " moves listed, " << expected.size() << " legal";
-                return compared;
-            }
-            if (listed != WithoutPriority(actual) || listedInCheck != inCheck) {
-                ADD_FAILURE() << "game " << g << " ply " << ply << ": the listing has "
-                              << listed.size() << " moves, check " << listedInCheck << "; "
-                              << actual.size() << " legal, check " << inCheck;
-                return compared;
-            }
-            if (actual.empty()) break;
-            PieceMove m;
-            std::memcpy(&m, actual[rng.Next(static_cast<uint32_t>(actual.size()))].data(),
-                        sizeof m);
-            r.MakeMove(MoveBytes(m));
-            r.SwitchSide();
+    PlayRandomGames(r, seed, games, plies, [&](int g, int ply) {
+        const std::vector<std::string> expected = LegalByGeneration(r);
+        const std::vector<std::string> actual = LegalByFilter(r);
+        const bool inCheck = r.Gen.InCheck[r.Current.SideToMove] != 0;
+        const auto [listed, listedInCheck] = LegalByListing(r);
+        ++compared;
+        if (expected != actual) {
+            ADD_FAILURE() << "game " << g << " ply " << ply << ": " << actual.size()
+                          << " moves listed, " << expected.size() << " legal";
+            return false;
         }
-    }
+        if (listed != WithoutPriority(actual) || listedInCheck != inCheck) {
+            ADD_FAILURE() << "game " << g << " ply " << ply << ": the listing has "
+                          << listed.size() << " moves, check " << listedInCheck << "; "
+                          << actual.size() << " legal, check " << inCheck;
+            return false;
+        }
+        return true;
+    });
     return compared;
 }
 
@@ -183,37 +192,29 @@ inline bool GenerationFlagsCheck(Rules& r, int side) {
 // (GenerationFlagsCheck): a king it calls capturable must be flagged in check. Returns how
 // many moves it called so.
 inline int CompareKingCaptureOverRandomGames(Rules& r, uint32_t seed, int games, int plies) {
-    support::Random rng(seed);
-    const Position start = r.Current;
     int capturable = 0;
-    for (int g = 0; g < games; ++g) {
-        r.CopyPosition(start, r.Current);
-        for (int ply = 0; ply < plies; ++ply) {
-            const int side = r.Current.SideToMove;
-            r.GenerateMoves();
-            std::vector<PieceMove> pseudo;
-            for (int i = 0; i < r.MoveCount(); ++i)
-                pseudo.push_back(r.PieceMoveAt(i));
-            const Position saved = r.Current;
-            for (const PieceMove& m : pseudo) {
-                r.MakeMove(MoveBytes(m));
-                if (r.KingSurelyCapturable(side)) {
-                    ++capturable;
-                    if (!GenerationFlagsCheck(r, side)) {
-                        ADD_FAILURE() << "game " << g << " ply " << ply << ": move " << int{m.From}
-                                      << "-" << int{m.To} << " called capturable";
-                        return capturable;
-                    }
-                }
-                r.CopyPosition(saved, r.Current);
+    PlayRandomGames(r, seed, games, plies, [&](int g, int ply) {
+        const int side = r.Current.SideToMove;
+        r.GenerateMoves();
+        std::vector<PieceMove> pseudo;
+        for (int i = 0; i < r.MoveCount(); ++i)
+            pseudo.push_back(r.PieceMoveAt(i));
+        const Position saved = r.Current;
+        for (const PieceMove& m : pseudo) {
+            r.MakeMove(MoveBytes(m));
+            const bool called = r.KingSurelyCapturable(side);
+            const bool flagged = called && GenerationFlagsCheck(r, side);
+            r.CopyPosition(saved, r.Current);
+            if (!called) continue;
+            ++capturable;
+            if (!flagged) {
+                ADD_FAILURE() << "game " << g << " ply " << ply << ": move " << int{m.From} << "-"
+                              << int{m.To} << " called capturable";
+                return false;
             }
-            r.GenerateMoves();
-            r.LegalMoves(false);
-            if (r.MoveCount() == 0) break;
-            r.MakeMove(r.MoveAt(static_cast<int>(rng.Next(static_cast<uint32_t>(r.MoveCount())))));
-            r.SwitchSide();
         }
-    }
+        return true;
+    });
     return capturable;
 }
 
