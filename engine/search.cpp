@@ -161,10 +161,13 @@ bool Engine::ClassifyChild(int p, bool nullMove) {
             }
         }
         //    Most moves that leave the mover's own king attacked (step 5) are seen by an attack
-        //    test on the king, without generating the child's moves. The test runs while the
-        //    table's slot is loaded; its verdict counts after the probe, which may find such
-        //    a position (stored under a node's key with the side toggled).
+        //    test on the king, without generating the child's moves. Any other child's moves
+        //    (step 4) are generated now, while the table's slot is loaded: few probes find a
+        //    value, and the generation changes nothing the probe or its leaf reads. Both
+        //    verdicts count after the probe, which may find such a position too (stored under
+        //    a node's key with the side toggled).
         const bool kingTaken = chessLike && r.KingSurelyCapturable(mover);
+        if (!kingTaken) GenerateChild(p);
         // 3. The transposition table. Its values are already search values: they are taken
         //    as they are (no sign change for Suicide games, which the stored values carry).
         const HashSite site{r.Current.HashKey, r.Current.HashLock, p, r.Current.SideToMove};
@@ -184,10 +187,10 @@ bool Engine::ClassifyChild(int p, bool nullMove) {
         }
     }
 
-    // 4. The child's moves, static value and check flags. A null move's child is the same
-    //    position with the other side to move: its own moves are generated as for any child,
-    //    and it counts as having no forcing move.
-    GenerateChild(p);
+    // 4. The child's moves, static value and check flags (generated above unless this is a
+    //    null move). A null move's child is the same position with the other side to move: its
+    //    own moves are generated as for any child, and it counts as having no forcing move.
+    if (nullMove) GenerateChild(p);
     PlyInfo& info = info_[child];
     if (nullMove) info.MaxPriority = 0;
     const int staticValue = Stack.StaticValue[child];
