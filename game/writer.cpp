@@ -96,9 +96,19 @@ class MoveTextWriter {
                 const bool main = k == 0;
                 const int index = main ? list.Main : (k - 1 < list.Main ? k - 1 : k);
                 const MoveNode& node = list.Entries[static_cast<size_t>(index)];
+                // A chess move without alternatives that the line goes on after is played as
+                // its text is made (see EntryText); the line continues with the next list.
+                if (list.Count() == 1 && node.Next && r_.Kind() == rules::GameKind::Chess) {
+                    Append(EntryText(node, f.Depth, main, true));
+                    f.List = node.Next.get();
+                    ++f.Depth;
+                    if (f.List->Count() > 1) f.Before = r_.Current;
+                    f.Written = 0;
+                    continue;
+                }
                 // Before the first entry the position is still the list's own.
                 if (k > 0) r_.CopyPosition(f.Before, r_.Current);
-                Append(EntryText(node, f.Depth, main));
+                Append(EntryText(node, f.Depth, main, false));
                 if (main) continue;
                 ReplayMove(r_, node.Move);
                 if (node.Next) {
@@ -122,7 +132,7 @@ class MoveTextWriter {
             if (main.Next) {
                 f.List = main.Next.get();
                 ++f.Depth;
-                f.Before = r_.Current;
+                if (f.List->Count() > 1) f.Before = r_.Current;
                 f.Written = 0;
                 continue;
             }
@@ -134,8 +144,8 @@ class MoveTextWriter {
 
   private:
     // One list being written: its depth (moves from the start position), the position before
-    // its moves, how many of its alternatives are written, and whether it continues a
-    // variation that is closed when its line ends.
+    // its moves (kept when it has alternatives to go back to), how many of its alternatives
+    // are written, and whether it continues a variation that is closed when its line ends.
     struct Frame {
         const MoveList* List;
         int Depth;
@@ -145,8 +155,10 @@ class MoveTextWriter {
     };
 
     // The text of one move of a list at `depth`, played on r_.Current: "(" for a variation, the
-    // move number, the move, its marks and its comments.
-    std::string EntryText(const MoveNode& node, int depth, bool main) {
+    // move number, the move, its marks and its comments. With play, the move is also made and
+    // the legal moves of the position after it listed, which gives its check mark: the next
+    // move's text then takes that list instead of listing again.
+    std::string EntryText(const MoveNode& node, int depth, bool main, bool play) {
         const int ply = startPly_ + depth;
         const bool second = ply % 2 != 0;
         std::string text;
@@ -157,11 +169,26 @@ class MoveTextWriter {
             text += second ? "... " : ". ";
         }
 
-        r_.ListLegalMoves();
+        if (!listed_) r_.ListLegalMoves();
+        listed_ = false;
         uint8_t* move = node.Move < r_.MoveCount() ? r_.MoveAt(node.Move) : nullptr;
+        const int mover = r_.Current.SideToMove;
         // Checks and mates are marked ("Qh5+", "Qxf7#"), as the file standard asks.
-        if (move != nullptr) rules::MarkCheck(r_, move);
-        std::string moveText = rules::MoveToText(r_, move, false, rules::NotationSettings{});
+        std::string moveText;
+        if (play) {
+            // The mark comes from the listing after the move: the side to move in check, and
+            // mated when it has no legal move.
+            moveText = rules::MoveToText(r_, move, false, rules::NotationSettings{});
+            PlayListedMove(r_, node.Move);
+            r_.ListLegalMoves();
+            listed_ = true;
+            if (move != nullptr && r_.Gen.InCheck[r_.Current.SideToMove] != 0) {
+                moveText += r_.MoveCount() == 0 ? '#' : '+';
+            }
+        } else {
+            if (move != nullptr) rules::MarkCheck(r_, move);
+            moveText = rules::MoveToText(r_, move, false, rules::NotationSettings{});
+        }
         if (html_) {
             HtmlPieceLetters(moveText);
             moveText = support::EscapeHtml(moveText);
@@ -175,7 +202,7 @@ class MoveTextWriter {
         if (node.Result().Reason != 0) {
             // Scores are written from the first player's side, in the form they were read.
             int score = node.Result().Score;
-            if (r_.Current.SideToMove != 0 && score != engine::NoScore) score = -score;
+            if (mover != 0 && score != engine::NoScore) score = -score;
             block += "[%eval " + EvalText(score, node.Result().Depth, node.EvalForm()) + "]";
         }
         block += node.Comment();
@@ -207,6 +234,7 @@ class MoveTextWriter {
     bool html_;
     std::string& out_;
     size_t lineLength_ = 0;
+    bool listed_ = false;  // r_'s list holds the legal moves of r_.Current (made by play)
 };
 
 }  // namespace
