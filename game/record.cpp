@@ -1,10 +1,14 @@
 #include "game/record.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace tvx::game {
 
@@ -74,10 +78,14 @@ void MoveEntries::resize(size_t n) {
 
 namespace {
 
-// Blocks of the size of a list, carved one after the other from slabs of 64 KB as lists are
+// Blocks of the size of a list, carved one after the other from slabs of 2 MB as lists are
 // made; freed blocks wait in a chain for the next list. Slabs stay with the pool for the lists
 // of the next file. The sanitizer builds take every list from the general allocator, so that
 // its checks see them.
+//
+// A slab is aligned to its size and the system is asked to back it with one large page where
+// it can: a file of a million moves then takes a few dozen page faults for its lists instead
+// of ten thousand.
 class ListPool {
   public:
     void* Take() {
@@ -89,7 +97,12 @@ class ListPool {
         }
         if (left_ < BlockBytes) {
             // A new slab, not cleared: every list is constructed in its block.
-            slabs_.push_back(std::make_unique_for_overwrite<std::byte[]>(SlabBytes));
+            void* slab = std::aligned_alloc(SlabBytes, SlabBytes);
+            if (slab == nullptr) throw std::bad_alloc();
+#ifdef __linux__
+            madvise(slab, SlabBytes, MADV_HUGEPAGE);
+#endif
+            slabs_.emplace_back(static_cast<std::byte*>(slab));
             next_ = slabs_.back().get();
             left_ = SlabBytes;
         }
@@ -109,7 +122,7 @@ class ListPool {
     struct Block {
         Block* Next;
     };
-    static constexpr size_t SlabBytes = 64 * 1024;
+    static constexpr size_t SlabBytes = size_t{2} << 20;
     static constexpr size_t BlockBytes = sizeof(MoveList);
     static_assert(BlockBytes % alignof(MoveList) == 0 && BlockBytes >= sizeof(Block));
 
@@ -117,7 +130,10 @@ class ListPool {
     Block* free_ = nullptr;
     std::byte* next_ = nullptr;  // the rest of the newest slab
     size_t left_ = 0;
-    std::vector<std::unique_ptr<std::byte[]>> slabs_;
+    struct Free {
+        void operator()(std::byte* slab) const { std::free(slab); }
+    };
+    std::vector<std::unique_ptr<std::byte, Free>> slabs_;
 };
 
 #if defined(__SANITIZE_ADDRESS__)
