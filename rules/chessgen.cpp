@@ -376,15 +376,14 @@ void GeneratorPass<P, Shogi>::AddMove(int from, int to, int piece, int victim, i
             if (key > maxPriority_) maxPriority_ = key;
         }
 
-        // MovePriority, From, To, Piece, Victim, Special, Mark = 0; byte 7 is left alone.
-        uint8_t* m = list_ + static_cast<size_t>(cursor_++) * sizeof(PieceMove);
-        m[0] = key;
-        m[1] = static_cast<uint8_t>(from);
-        m[2] = static_cast<uint8_t>(to);
-        m[3] = static_cast<uint8_t>(piece);
-        m[4] = static_cast<uint8_t>(victim);
-        m[5] = static_cast<uint8_t>(special);
-        m[6] = 0;
+        // MovePriority, From, To, Piece, Victim, Special, Mark = 0 and Spare = 0, in one store.
+        uint64_t word = uint64_t{key} | uint64_t{static_cast<uint8_t>(from)} << 8 |
+                        uint64_t{static_cast<uint8_t>(to)} << 16 |
+                        uint64_t{static_cast<uint8_t>(piece)} << 24 |
+                        uint64_t{static_cast<uint8_t>(victim)} << 32 |
+                        uint64_t{static_cast<uint8_t>(special)} << 40;
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        std::memcpy(list_ + static_cast<size_t>(cursor_++) * sizeof(PieceMove), &word, sizeof word);
     }
 }
 
