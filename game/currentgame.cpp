@@ -278,16 +278,26 @@ void CurrentGame::ResetToStart() {
 }
 
 void CurrentGame::RecordMove(uint16_t move, bool listReady) {
-    TGame& g = Game();
-    const int32_t ply = g.CurrentPosition.Ply;
     if (listReady) {
         // The rules' list holds the legal moves of the current position already.
-        rules_.MakeMove(move < rules_.MoveCount() ? rules_.MoveAt(move) : nullptr);
-        rules_.SwitchSide();
-    } else {
-        LoadCurrentPosition();
-        ReplayMove(rules_, move);
+        RecordMove(move, move < rules_.MoveCount() ? rules_.MoveAt(move) : nullptr);
+        return;
     }
+    TGame& g = Game();
+    const int32_t ply = g.CurrentPosition.Ply;
+    LoadCurrentPosition();
+    ReplayMove(rules_, move);
+    g.CurrentPosition = rules_.Current;
+    g.CurrentPosition.Ply = ply;  // AddMoveToTree counts the ply
+    AddMoveToTree(move, false);
+    rules_.Current.Ply = g.CurrentPosition.Ply;
+}
+
+void CurrentGame::RecordMove(uint16_t move, const uint8_t* record) {
+    TGame& g = Game();
+    const int32_t ply = g.CurrentPosition.Ply;
+    rules_.MakeMove(record);
+    rules_.SwitchSide();
     g.CurrentPosition = rules_.Current;
     g.CurrentPosition.Ply = ply;  // AddMoveToTree counts the ply
     AddMoveToTree(move, false);

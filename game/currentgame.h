@@ -120,6 +120,10 @@ class CurrentGame {
     // Nothing else is refreshed. listReady: the rules object holds the current position and its
     // legal moves in its list (as after reading a move text), so they are not generated again.
     void RecordMove(uint16_t move, bool listReady = false);
+    // The same when the caller found the move's record itself (without listing every move):
+    // the rules object holds the current position, and `record` (null: a pass) is the legal
+    // move at index `move` of its listing.
+    void RecordMove(uint16_t move, const uint8_t* record);
     // Recomputes the candidate moves, the game state and the tree flags of the current
     // position.
     void RefreshPosition();

@@ -804,6 +804,12 @@ void PgnReader::HandleMove(const std::string& text, const Token& at) {
     }
     rules::Rules& r = game_.GameRules();
     r.CopyPosition(g.CurrentPosition, r.Current);
+    // Most chess moves are found without listing every legal move.
+    rules::PieceMove found;
+    if (const int quick = rules::ReadStandardChessMove(r, text, found); quick >= 0) {
+        game_.RecordMove(static_cast<uint16_t>(quick), rules::MoveBytes(found));
+        return;
+    }
     r.ListLegalMoves();
     size_t pos = 0;
     std::string problems;

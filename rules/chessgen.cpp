@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "rules/board8.h"
 #include "rules/kindgen.h"
 #include "rules/rules.h"
 
@@ -22,38 +23,6 @@ inline int Abs(int x) {
 // The generator's small steps are forced inline: the pass is one loop the compiler keeps in
 // registers, not a chain of calls through memory.
 #define TVX_GEN_INLINE [[gnu::always_inline]] inline
-
-// The top bits of the eight bytes as the eight low bits (byte b to bit b).
-inline uint64_t ByteBits(uint64_t tops) {
-    return ((tops >> 7) * 0x0102040810204080ull) >> 56;
-}
-
-// Eight cells read as one word (byte o from cell o), told apart without a branch per cell:
-// the pieces of side 0 and of side 1 as bits 0..7.
-struct CellRun {
-    uint64_t Side0, Side1;
-
-    CellRun(const int8_t* cells) {
-        uint64_t word = 0;
-        std::memcpy(&word, cells, sizeof word);
-        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-        Split(word);
-    }
-    explicit CellRun(uint64_t word) { Split(word); }
-
-  private:
-    // Side 1's pieces are the negative bytes; side 0 holds the others that are neither empty
-    // nor off the board (127).
-    void Split(uint64_t word) {
-        constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full, High = 0x8080808080808080ull;
-        const uint64_t negative = word & High;
-        const uint64_t notEmpty = (((word & Low7) + Low7) | word) & High;
-        const uint64_t other = word ^ Low7;
-        const uint64_t notOff = (((other & Low7) + Low7) | other) & High;
-        Side0 = ByteBits(notEmpty & notOff & ~negative);
-        Side1 = ByteBits(negative);
-    }
-};
 
 // Which entries of SquareList hold a piece of each side: bit k % 64 of word k / 64 for list
 // index k. Found once per generation without a branch per square; each pass then visits its
@@ -110,136 +79,6 @@ struct PieceBits {
     }
 };
 
-// Attack tests on an eight-by-eight chess board through bit sets of its 64 squares (bit
-// x + 8y): the first piece along a ray is found by one bit scan instead of a walk square by
-// square. A listing tests the king's squares this way.
-namespace board8 {
-
-// Directions: the four diagonals, then files and ranks. A rising one goes toward higher bits.
-constexpr std::array<int, 8> Dx = {1, -1, 1, -1, 0, 0, 1, -1};
-constexpr std::array<int, 8> Dy = {1, 1, -1, -1, 1, -1, 0, 0};
-constexpr bool Rising(int d) {
-    return Dy[d] > 0 || (Dy[d] == 0 && Dx[d] > 0);
-}
-
-struct Tables {
-    std::array<std::array<uint64_t, 64>, 8> Ray{};  // the squares beyond s, nearest first
-    std::array<uint64_t, 64> Diagonals{}, Lines{};  // the rays of a bishop, of a rook
-    std::array<uint64_t, 64> Knight{}, King{};
-    std::array<std::array<uint64_t, 64>, 2> PawnFrom{};  // where a side's pawn attacks s from
-};
-
-constexpr uint64_t Bit(int x, int y) {
-    return x < 0 || x > 7 || y < 0 || y > 7 ? 0 : uint64_t{1} << (x + 8 * y);
-}
-
-constexpr Tables MakeTables() {
-    Tables t;
-    for (int s = 0; s < 64; ++s) {
-        const int x = s % 8, y = s / 8;
-        for (int d = 0; d < 8; ++d) {
-            uint64_t ray = 0;
-            for (int k = 1; k < 8; ++k)
-                ray |= Bit(x + k * Dx[d], y + k * Dy[d]);
-            t.Ray[d][s] = ray;
-            (d < 4 ? t.Diagonals : t.Lines)[s] |= ray;
-            t.King[s] |= Bit(x + Dx[d], y + Dy[d]);
-        }
-        constexpr std::array<int, 8> Kx = {1, 2, 2, 1, -1, -2, -2, -1};
-        constexpr std::array<int, 8> Ky = {2, 1, -1, -2, -2, -1, 1, 2};
-        for (int k = 0; k < 8; ++k)
-            t.Knight[s] |= Bit(x + Kx[k], y + Ky[k]);
-        // Side 0's pawns capture upward: they attack s from the rank below.
-        t.PawnFrom[0][s] = Bit(x - 1, y - 1) | Bit(x + 1, y - 1);
-        t.PawnFrom[1][s] = Bit(x - 1, y + 1) | Bit(x + 1, y + 1);
-    }
-    return t;
-}
-
-constexpr Tables T = MakeTables();
-
-// One side's pieces on the board and every piece's square, as bit sets.
-class Attackers {
-  public:
-    // The pieces of bySide on the eight ranks of board (geo: an eight-by-eight chess board).
-    // Made out of line, so that the generator's pass around it stays small.
-    [[gnu::noinline]] Attackers(const Geometry& geo, const int8_t* board, int bySide)
-        : bySide_(bySide) {
-        // Rank y starts at cell FirstSquare + y * Stride.
-        const int8_t* const first = board + geo.FirstSquare;
-        const int stride = geo.Stride;
-        uint64_t theirs = 0;
-        for (int y = 0; y < 8; ++y) {
-            const CellRun rank(first + y * stride);
-            occupied_ |= (rank.Side0 | rank.Side1) << (8 * y);
-            theirs |= (bySide == 0 ? rank.Side0 : rank.Side1) << (8 * y);
-        }
-        std::array<uint64_t, King + 1> byCode{};
-        const int sign = bySide == 0 ? 1 : -1;
-        for (uint64_t bits = theirs; bits != 0; bits &= bits - 1) {
-            const int b = std::countr_zero(bits);
-            const int code = sign * first[(b & 7) + (b >> 3) * stride];
-            byCode[static_cast<size_t>(code)] |= bits & (~bits + 1);
-        }
-        theirs_ = theirs;
-        pawns_ = byCode[1];
-        knights_ = byCode[2];
-        diagonal_ = byCode[3] | byCode[5];
-        straight_ = byCode[4] | byCode[5];
-        kings_ = byCode[King];
-    }
-
-    // Whether a piece of the side attacks square s with the square `removed` emptied (bit
-    // numbers): the same verdict as the attack test walking the board.
-    bool Attack(int s, int removed) const {
-        if ((T.PawnFrom[bySide_][s] & pawns_) != 0 || (T.Knight[s] & knights_) != 0 ||
-            (T.King[s] & kings_) != 0) {
-            return true;
-        }
-        const uint64_t occupied = occupied_ & ~(uint64_t{1} << removed);
-        return ((T.Diagonals[s] & diagonal_) != 0 && Slides(s, 0, occupied, diagonal_)) ||
-               ((T.Lines[s] & straight_) != 0 && Slides(s, 4, occupied, straight_));
-    }
-
-    // The other side's pieces pinned to its king on square k (a bit number): on each ray from
-    // the king, its own piece followed by a slider of this side moving along that ray. pinned
-    // receives their bit numbers; returns how many.
-    int Pinned(int k, std::array<int, 8>& pinned) const {
-        int count = 0;
-        for (int d = 0; d < 8; ++d) {
-            const uint64_t ray = T.Ray[d][k];
-            const uint64_t sliders = d < 4 ? diagonal_ : straight_;
-            if ((ray & sliders) == 0) continue;
-            const uint64_t blockers = ray & occupied_;
-            const int first = Nearest(d, blockers);
-            if ((theirs_ >> first & 1) != 0) continue;
-            const uint64_t beyond = blockers & ~(uint64_t{1} << first);
-            if (beyond != 0 && (sliders >> Nearest(d, beyond) & 1) != 0) pinned[count++] = first;
-        }
-        return count;
-    }
-
-  private:
-    // The square of the nearest of the pieces along ray direction d (blockers not empty).
-    static int Nearest(int d, uint64_t blockers) {
-        return Rising(d) ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
-    }
-    // Whether the first piece along one of the four rays from direction `first` on is one of
-    // the sliders.
-    static bool Slides(int s, int first, uint64_t occupied, uint64_t sliders) {
-        for (int d = first; d < first + 4; ++d) {
-            const uint64_t blockers = T.Ray[d][s] & occupied;
-            if (blockers != 0 && (sliders >> Nearest(d, blockers) & 1) != 0) return true;
-        }
-        return false;
-    }
-
-    int bySide_;
-    uint64_t occupied_ = 0, theirs_ = 0;
-    uint64_t pawns_ = 0, knights_ = 0, diagonal_ = 0, straight_ = 0, kings_ = 0;
-};
-
-}  // namespace board8
 
 // What a pass produces. Attacks: the opponent's pass of a full generation (attack map and
 // evaluation sum, no records), and the side to move's with WriteMoves off. Moves: the side to
@@ -808,6 +647,7 @@ void Rules::ListChessMoves() {
 }
 
 void Rules::ListLegalMoves() {
+    if (Geo.Kind == GameKind::Chess && ListLegalChess8(*this)) return;
     if (Geo.Kind == GameKind::Chess || Geo.Kind == GameKind::Shogi) {
         ListChessMoves();
     } else {

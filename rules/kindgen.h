@@ -16,6 +16,13 @@ void GenerateLineGame(Rules& r);  // Gomoku: free placement, and falling stones 
 void GenerateJungle(Rules& r);
 void GenerateExplosion(Rules& r);
 
+// The legal chess moves of r.Current on an eight-by-eight board with a single king of the side
+// to move, as ListLegalMoves defines them, written to r.List with the generator state a listing
+// leaves. Returns false without changing anything for the positions and rules it leaves to the
+// general listing: other board sizes, no king or several, kings as ordinary pieces, compulsory
+// captures and drops.
+bool ListLegalChess8(Rules& r);
+
 // Explosion: adds an atom of the side to move on the move's square and lets the cell burst.
 void MakeExplosionMove(Rules& r, const StoneMove& m);
 

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "rules/chessquery.h"
+
 namespace tvx::rules {
 
 namespace {
@@ -763,31 +765,37 @@ int CoordinateMove(const Rules& r, std::string_view text) {
     return found;
 }
 
-// The move of the short standard chess form on boards of up to 8 x 8, as game files write it
-// ("e4", "exd5", "Nbd7", "R1e2", "Qh4xe1", "e8=Q", "O-O-O", with "+" or "#" after it): the index
-// of the one listed move it names, or -1 when the text has another form or does not name
-// exactly one move. It reads no differently from the general reader below: every text it
-// answers names a single candidate there too, so it only saves the elimination's work for
-// the common case.
-int StandardChessMove(const Rules& r, std::string_view text) {
+// A move text of the short standard chess form on boards of up to 8 x 8, as game files write
+// it ("e4", "exd5", "Nbd7", "R1e2", "Qh4xe1", "e8=Q", "O-O-O", with "+" or "#" after it), taken
+// apart: castling, or the piece code, the destination square, the origin's file and rank when
+// given and the promotion's piece code.
+struct StandardText {
+    uint8_t Castle = SpecialNone;  // SpecialCastleMaxX or SpecialCastle0 for castling
+    int Code = 1;
+    int To = 0;
+    int FromX = -1, FromY = -1;
+    int Promotion = 0;
+
+    // Whether a board move (not a drop) of the other form fits the text.
+    bool Fits(const Rules& r, const PieceMove& m) const {
+        if (m.To != To || std::abs(m.Piece) != Code) return false;
+        const Coord from = r.SquareXY(m.From);
+        if ((FromX >= 0 && from.X != FromX) || (FromY >= 0 && from.Y != FromY)) return false;
+        // The promotions a text without a letter leaves open make several candidates.
+        const bool promotes = m.Special >= 2 && m.Special <= MaxPieceCode;
+        return Promotion == 0 || (promotes && m.Special == Promotion);
+    }
+};
+
+// Takes a text of the standard form apart; false for a text of another form.
+bool ParseStandardChessMove(const Rules& r, std::string_view text, StandardText& out) {
     const Geometry& g = r.Geo;
-    if (g.Kind != GameKind::Chess || g.Width > 8 || g.Height > 8) return -1;
+    if (g.Kind != GameKind::Chess || g.Width > 8 || g.Height > 8) return false;
     if (!text.empty() && (text.back() == '+' || text.back() == '#')) text.remove_suffix(1);
-    if (text.empty()) return -1;
-    const int count = ListLength(r);
-    auto unique = [&](auto fits) {
-        int found = -1;
-        for (int i = 0; i < count; ++i) {
-            const PieceMove m = ReadPieceMove(r.MoveAt(i));
-            if (!fits(m)) continue;
-            if (found >= 0) return -1;
-            found = i;
-        }
-        return found;
-    };
+    if (text.empty()) return false;
     if (text == "O-O" || text == "O-O-O") {
-        const uint8_t special = text.size() == 3 ? SpecialCastleMaxX : SpecialCastle0;
-        return unique([special](const PieceMove& m) { return m.Special == special; });
+        out.Castle = text.size() == 3 ? SpecialCastleMaxX : SpecialCastle0;
+        return true;
     }
     auto file = [&](char c) { return c >= 'a' && c < 'a' + g.Width ? c - 'a' : -1; };
     auto rank = [&](char c) { return c >= '1' && c < '1' + g.Height ? c - '1' : -1; };
@@ -796,58 +804,104 @@ int StandardChessMove(const Rules& r, std::string_view text) {
     size_t i = 0;
     if (text[0] >= 'A' && text[0] <= 'Z') {
         code = r.PieceFromLetter(text[0]);
-        if (code < 2) return -1;
+        if (code < 2) return false;
         i = 1;
     }
     // The promotion: "=Q" or "Q" after a pawn's destination.
     int promotion = 0;
     if (code == 1 && text.size() >= 3 && text.back() >= 'A' && text.back() <= 'Z') {
         promotion = r.PieceFromLetter(text.back());
-        if (promotion < 2) return -1;
+        if (promotion < 2) return false;
         text.remove_suffix(text[text.size() - 2] == '=' ? 2 : 1);
     }
     // The destination is the last two characters; before it an origin file and/or rank, and
     // a capture sign.
-    if (text.size() < i + 2) return -1;
+    if (text.size() < i + 2) return false;
     const int toX = file(text[text.size() - 2]), toY = rank(text.back());
-    if (toX < 0 || toY < 0) return -1;
+    if (toX < 0 || toY < 0) return false;
     std::string_view origin = text.substr(i, text.size() - 2 - i);
     if (!origin.empty() && origin.back() == 'x') origin.remove_suffix(1);
     int fromX = -1, fromY = -1;
     if (origin.size() == 2) {
         fromX = file(origin[0]);
         fromY = rank(origin[1]);
-        if (fromX < 0 || fromY < 0) return -1;
+        if (fromX < 0 || fromY < 0) return false;
     } else if (origin.size() == 1) {
         fromX = file(origin[0]);
         if (fromX < 0) fromY = rank(origin[0]);
-        if (fromX < 0 && fromY < 0) return -1;
+        if (fromX < 0 && fromY < 0) return false;
     } else if (!origin.empty()) {
-        return -1;
+        return false;
     }
     if (code == 1 && (fromY >= 0 || (fromX < 0 && origin.size() != text.size() - 2 - i))) {
-        return -1;  // a pawn's origin is its file alone ("exd5"; "xd5" is left to the reader)
+        return false;  // a pawn's origin is its file alone ("exd5"; "xd5" is left to the reader)
     }
     const int to = r.SquareAt(toX, toY);
-    if (r.SquareXY(to) != Coord{static_cast<int16_t>(toX), static_cast<int16_t>(toY)}) return -1;
+    if (r.SquareXY(to) != Coord{static_cast<int16_t>(toX), static_cast<int16_t>(toY)}) {
+        return false;
+    }
+    out = {SpecialNone, code, to, fromX, fromY, promotion};
+    return true;
+}
+
+// The move of the standard form: the index of the one listed move it names, or -1 when the
+// text has another form or does not name exactly one move. It reads no differently from the
+// general reader below: every text it answers names a single candidate there too, so it only
+// saves the elimination's work for the common case.
+int StandardChessMove(const Rules& r, std::string_view text) {
+    StandardText t;
+    if (!ParseStandardChessMove(r, text, t)) return -1;
+    const int count = ListLength(r);
+    int found = -1;
     bool dropFits = false;
-    const int index = unique([&](const PieceMove& m) {
-        if (m.To != to || std::abs(m.Piece) != code) return false;
-        // A drop to the square is the general reader's to weigh against the board moves.
-        if (m.Special == SpecialDrop) {
-            dropFits = true;
-            return false;
+    for (int i = 0; i < count; ++i) {
+        const PieceMove m = ReadPieceMove(r.MoveAt(i));
+        bool fits;
+        if (t.Castle != SpecialNone) {
+            fits = m.Special == t.Castle;
+        } else if (m.Special == SpecialDrop) {
+            // A drop to the square is the general reader's to weigh against the board moves.
+            dropFits = dropFits || (m.To == t.To && std::abs(m.Piece) == t.Code);
+            fits = false;
+        } else {
+            fits = t.Fits(r, m);
         }
-        const Coord from = r.SquareXY(m.From);
-        if ((fromX >= 0 && from.X != fromX) || (fromY >= 0 && from.Y != fromY)) return false;
-        // The promotions a text without a letter leaves open make several candidates.
-        const bool promotes = m.Special >= 2 && m.Special <= MaxPieceCode;
-        return promotion == 0 || (promotes && m.Special == promotion);
-    });
-    return dropFits ? -1 : index;
+        if (!fits) continue;
+        if (found >= 0) return -1;
+        found = i;
+    }
+    return dropFits ? -1 : found;
 }
 
 }  // namespace
+
+int ReadStandardChessMove(Rules& r, std::string_view text, PieceMove& move) {
+    if (ResolveStyle(r.Kind(), 0) != 1) return -1;
+    // The move text as TranslateMove takes it: from the first character that is not blank to
+    // a blank or "{".
+    size_t start = 0;
+    while (start < text.size() && IsBlank(text[start]))
+        ++start;
+    size_t end = start;
+    while (end < text.size() && !IsBlank(text[end]) && text[end] != '{')
+        ++end;
+    StandardText t;
+    if (!ParseStandardChessMove(r, text.substr(start, end - start), t)) return -1;
+    ChessQuery query(r);
+    if (!query.Covered()) return -1;
+    std::array<IndexedMove, ChessQuery::MaxFound> found;
+    const int count = query.MovesTo(t.Castle != SpecialNone ? 6 : t.Code,
+                                    t.Castle != SpecialNone ? -1 : t.To, found);
+    int index = -1;
+    for (int i = 0; i < count; ++i) {
+        const PieceMove& m = found[static_cast<size_t>(i)].Move;
+        if (t.Castle != SpecialNone ? m.Special != t.Castle : !t.Fits(r, m)) continue;
+        if (index >= 0) return -1;
+        index = found[static_cast<size_t>(i)].Index;
+        move = m;
+    }
+    return index;
+}
 
 int TranslateMove(Rules& r, std::string_view text, size_t& pos, std::string& messages, int style) {
     style = ResolveStyle(r.Kind(), style);

@@ -87,4 +87,12 @@ void MarkCheck(Rules& r, uint8_t* move);
 int TranslateMove(Rules& r, std::string_view text, size_t& pos, std::string& messages,
                   int style = 0);
 
+// Reads a chess move text of the short standard form ("e4", "Nbd7", "exd8=Q+", "O-O") against
+// r.Current without listing every legal move: the index TranslateMove would return for it after
+// ListLegalMoves, with the move's record written to `move`. -1 when the text has another form,
+// does not name exactly one legal move, or the position is one the quick search does not cover
+// (see ChessQuery); the caller then lists the moves and calls TranslateMove, which reads every
+// text this function answers the same way. r.List is left alone.
+int ReadStandardChessMove(Rules& r, std::string_view text, PieceMove& move);
+
 }  // namespace tvx::rules

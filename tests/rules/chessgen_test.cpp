@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 
+#include "rules/chessquery.h"
+#include "rules/positiontext.h"
 #include "rules_fixture.h"
 
 namespace tvx::rules {
@@ -412,6 +416,115 @@ TEST(ChessGen, MovePriorityKeys) {
     EXPECT_EQ(priority("d4", "d5"), 127 - 2 * 1 - 100 / 32);  // quiet onto an attacked square
     EXPECT_EQ(priority("e1", "f2"), 2 + 127 - 1);  // quiet: centrality(f2) + 127 - centrality(e1)
     EXPECT_EQ(r->Gen.MaxPriority, 128 + 876 / 32);
+}
+
+}  // namespace
+}  // namespace tvx::rules
+
+namespace tvx::rules {
+namespace {
+
+// Every question a ChessQuery answers, asked at r.Current and compared with the full listing
+// the legality filter makes. Returns false after reporting the first difference.
+bool QueryAnswersAsTheListing(Rules& r, const std::string& where) {
+    const std::vector<std::string> listed = testing::WithoutPriority(testing::LegalByFilter(r));
+    const bool inCheck = r.Gen.InCheck[r.Current.SideToMove] != 0;
+    ChessQuery query(r);
+    if (!query.Covered()) {
+        ADD_FAILURE() << where << ": not covered";
+        return false;
+    }
+    const auto bytes = [](const PieceMove& m) {
+        return std::string(reinterpret_cast<const char*>(&m), sizeof m);
+    };
+    const int n = static_cast<int>(listed.size());
+    bool same = query.InCheck() == inCheck && query.HasMove() == (n > 0);
+    PieceMove m;
+    for (int i = 0; i < n && same; ++i)
+        same = query.MoveAt(i, m) && bytes(m) == listed[static_cast<size_t>(i)];
+    same = same && !query.MoveAt(n, m);
+    // Each listed move's piece kind onto its square, and the king anywhere.
+    std::vector<std::pair<int, int>> asked;
+    for (const std::string& text : listed) {
+        PieceMove l;
+        std::memcpy(&l, text.data(), sizeof l);
+        asked.emplace_back(std::abs(l.Piece), l.To);
+    }
+    asked.emplace_back(6, -1);
+    for (const auto& [code, to] : asked) {
+        if (!same) break;
+        std::array<IndexedMove, ChessQuery::MaxFound> found;
+        const int count = query.MovesTo(code, to, found);
+        std::vector<std::pair<int, std::string>> expected, actual;
+        for (int i = 0; i < n; ++i) {
+            PieceMove l;
+            std::memcpy(&l, listed[static_cast<size_t>(i)].data(), sizeof l);
+            if (std::abs(l.Piece) == code && (to < 0 || l.To == to)) expected.emplace_back(i, bytes(l));
+        }
+        for (int i = 0; i < count; ++i)
+            actual.emplace_back(found[static_cast<size_t>(i)].Index, bytes(found[static_cast<size_t>(i)].Move));
+        same = expected == actual;
+    }
+    if (!same) ADD_FAILURE() << where << ": the query differs from the listing";
+    return same;
+}
+
+// Asks every question at every position of the move tree below r.Current to `depth`.
+int CompareQueriesOverTree(Rules& r, int depth, const std::string& where) {
+    if (!QueryAnswersAsTheListing(r, where)) return -1000000;
+    if (depth == 0) return 1;
+    r.GenerateMoves();
+    r.LegalMoves(false);
+    std::vector<PieceMove> moves;
+    for (int i = 0; i < r.MoveCount(); ++i)
+        moves.push_back(r.PieceMoveAt(i));
+    int positions = 1;
+    const Position saved = r.Current;
+    for (const PieceMove& m : moves) {
+        r.MakeMove(MoveBytes(m));
+        r.SwitchSide();
+        positions += CompareQueriesOverTree(r, depth - 1, where);
+        r.CopyPosition(saved, r.Current);
+    }
+    return positions;
+}
+
+// The questions a game file's reader and writer ask of chess positions (the move at an index,
+// the moves of a piece kind onto a square, check, whether a move exists) get the answers the
+// full listing gives: along random games, and through the move trees of positions rich in
+// pins, checks, en passant, castling and promotions.
+TEST(ChessGen, QueriesAnswerAsTheListing) {
+    {
+        auto r = MakeRules(GameKind::Chess);
+        int compared = 0;
+        testing::PlayRandomGames(*r, 29, 6, 120, [&](int g, int ply) {
+            ++compared;
+            return QueryAnswersAsTheListing(*r, "game " + std::to_string(g) + " ply " +
+                                                    std::to_string(ply));
+        });
+        EXPECT_GT(compared, 300);
+    }
+    std::vector<std::pair<std::string, int>> positions = {
+        // En passant would uncover the king along its rank; a pinned pawn may take the pinner.
+        {"8/8/8/KPp4r/8/8/8/7k w - c6 0 1", 3},
+        {"4k3/8/8/8/1b6/2P5/8/4K3 w - - 0 1", 3},
+        // Promotions, with captures, and a king in check by a pawn that promotes.
+        {"r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R w KQkq - 0 1", 2},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 3},
+    };
+    std::ifstream reference(std::string(TVX_REFDATA_DIR) + "/perft/perft_chess.txt");
+    for (std::string line; std::getline(reference, line);) {
+        if (!line.empty() && line[0] != '#') positions.emplace_back(line.substr(0, line.find(';')), 2);
+    }
+    for (const auto& [fen, depth] : positions) {
+        auto r = std::make_unique<Rules>();
+        TGameOpt opt = Preset(GameKind::Chess, 0);
+        size_t pos = 0;
+        std::string messages;
+        TextToPosition(*r, GameKind::Chess, opt, fen, pos, messages);
+        ASSERT_EQ(messages, "") << fen;
+        EXPECT_GT(CompareQueriesOverTree(*r, depth, fen), 10) << fen;
+    }
 }
 
 }  // namespace

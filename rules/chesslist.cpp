@@ -1,0 +1,472 @@
+// The legal moves of a chess position on an eight-by-eight board from bit sets of the board
+// (see chessquery.h), and the listing that uses them.
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "rules/chessquery.h"
+#include "rules/kindgen.h"
+#include "rules/rules.h"
+
+namespace tvx::rules {
+
+namespace {
+
+using board8::Attackers;
+using board8::T;
+
+// The generator's steps of side 0 as (dx, dy): the diagonals and then the files and ranks, in
+// the order every piece takes them, followed by the knight's jumps. Side 1 takes the opposite
+// of each, so that a side's pieces look at the board as from their own side.
+constexpr std::array<int, 16> StepX = {-1, 1, -1, 1, 0, -1, 1, 0, -1, 1, -2, 2, -2, 2, -1, 1};
+constexpr std::array<int, 16> StepY = {1, 1, -1, -1, 1, 0, 0, -1, 2, 2, 1, 1, -1, -1, -2, -2};
+
+struct StepTables {
+    // The ray direction (board8::Dx, Dy) of each of a side's eight first steps.
+    std::array<std::array<int, 8>, 2> Dir{};
+    // Where each of a side's sixteen steps leads from a square (bit numbers; -1 off the board).
+    std::array<std::array<std::array<int8_t, 16>, 64>, 2> To{};
+};
+
+constexpr StepTables MakeStepTables() {
+    StepTables t;
+    for (int side = 0; side < 2; ++side) {
+        const int sign = side == 0 ? 1 : -1;
+        for (int j = 0; j < 8; ++j) {
+            for (int d = 0; d < 8; ++d) {
+                if (board8::Dx[d] == sign * StepX[j] && board8::Dy[d] == sign * StepY[j]) {
+                    t.Dir[side][j] = d;
+                }
+            }
+        }
+        for (int s = 0; s < 64; ++s) {
+            for (int j = 0; j < 16; ++j) {
+                const int x = s % 8 + sign * StepX[j], y = s / 8 + sign * StepY[j];
+                t.To[side][s][j] =
+                    static_cast<int8_t>(x < 0 || x > 7 || y < 0 || y > 7 ? -1 : x + 8 * y);
+            }
+        }
+    }
+    return t;
+}
+
+constexpr StepTables Steps = MakeStepTables();
+
+constexpr int PushStep = 4;                 // the step straight ahead: a pawn's push
+constexpr int StepRight = 6, StepLeft = 7;  // the directions of the king's steps toward castling
+constexpr int MaxPieceMoves = 32;           // a queen has at most 27, a pawn 12
+
+constexpr uint64_t Bit(int b) {
+    return uint64_t{1} << b;
+}
+
+// The squares lo..hi (bit numbers).
+constexpr uint64_t BitRange(int lo, int hi) {
+    return (hi == 63 ? ~uint64_t{0} : Bit(hi + 1) - 1) & ~(Bit(lo) - 1);
+}
+
+int BitOf(const Geometry& geo, int cell) {
+    const Coord c = geo.Coords[static_cast<size_t>(cell)];
+    return c.X + 8 * c.Y;
+}
+
+// Writes record n of out: MovePriority 0, From, To, Piece, Victim, Special, Mark 0, Spare 0.
+[[gnu::always_inline]] inline void Put(uint8_t* out, int n, int from, int to, int piece,
+                                       int victim, int special) {
+    uint64_t word = uint64_t{static_cast<uint8_t>(from)} << 8 |
+                    uint64_t{static_cast<uint8_t>(to)} << 16 |
+                    uint64_t{static_cast<uint8_t>(piece)} << 24 |
+                    uint64_t{static_cast<uint8_t>(victim)} << 32 |
+                    uint64_t{static_cast<uint8_t>(special)} << 40;
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    std::memcpy(out + static_cast<size_t>(n) * sizeof(PieceMove), &word, sizeof word);
+}
+
+PieceMove Read(const uint8_t* list, int n) {
+    PieceMove m;
+    std::memcpy(&m, list + static_cast<size_t>(n) * sizeof(PieceMove), sizeof m);
+    return m;
+}
+
+}  // namespace
+
+ChessQuery::ChessQuery(Rules& r) : r_(r) {
+    const Geometry& geo = r.Geo;
+    if (geo.Kind != GameKind::Chess || geo.Width != 8 || geo.Height != 8 ||
+        geo.SquareCount != 64 || geo.Opt.Illegal || geo.Opt.ReuseCaptured ||
+        geo.MustCaptureLevel == 2) {
+        return;
+    }
+    for (int c = 0; c < 8; ++c) {
+        if (geo.RunCell[static_cast<size_t>(c)] < 0) return;
+    }
+    first_ = geo.FirstSquare;
+    stride_ = geo.Stride;
+    side_ = r.Current.SideToMove;
+    sign_ = side_ == 0 ? 1 : -1;
+    board_ = r.Current.Board.data();
+
+    // Both sides' pieces, the side's kings, and the enemy's pieces by piece code.
+    const int8_t* const first = board_ + geo.FirstSquare;
+    const int stride = geo.Stride;
+    std::array<uint64_t, 2> sides{};
+    uint64_t kings = 0;
+    // A byte equal to the side's king code becomes a zero byte.
+    const uint64_t kingBytes = 0x0101010101010101ull * static_cast<uint8_t>(sign_ * board8::KingCode);
+    for (int y = 0; y < 8; ++y) {
+        const CellRun rank(first + y * stride);
+        sides[0] |= rank.Side0 << (8 * y);
+        sides[1] |= rank.Side1 << (8 * y);
+        uint64_t word = 0;
+        std::memcpy(&word, first + y * stride, sizeof word);
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full;
+        const uint64_t x = word ^ kingBytes;
+        kings |= ByteBits(~(((x & Low7) + Low7) | x) & ~Low7) << (8 * y);
+    }
+    occupied_ = sides[0] | sides[1];
+    own_ = sides[static_cast<size_t>(side_)];
+    if (!std::has_single_bit(kings)) return;  // no king, or several
+    king_ = std::countr_zero(kings);
+    std::array<uint64_t, board8::KingCode + 1> theirs{};
+    const int enemySign = -sign_;
+    for (uint64_t bits = sides[static_cast<size_t>(side_ ^ 1)]; bits != 0; bits &= bits - 1) {
+        const int b = std::countr_zero(bits);
+        const unsigned code =
+            static_cast<unsigned>(enemySign * first[(b & 7) + (b >> 3) * stride] - 1);
+        if (code >= board8::KingCode) return;  // not a chess piece
+        theirs[code + 1] |= bits & (~bits + 1);
+    }
+    kingCell_ = CellOf(king_);
+    enemy_ = Attackers(side_ ^ 1, occupied_, theirs.data());
+
+    // The pieces checking the king, the squares that answer a single check, and the pieces
+    // pinned to the king with their lines (between the king and the pinner, the pinner taken).
+    uint64_t checkers = enemy_.Jumpers(king_);
+    uint64_t answers = checkers;
+    for (int d = 0; d < 8; ++d) {
+        const uint64_t ray = T.Ray[d][king_];
+        const uint64_t sliders = d < 4 ? enemy_.Diagonal() : enemy_.Straight();
+        if ((ray & sliders) == 0) continue;
+        const uint64_t blockers = ray & occupied_;
+        const int near = Attackers::Nearest(d, blockers);
+        if ((sliders >> near & 1) != 0) {
+            checkers |= Bit(near);
+            answers |= ray & ~T.Ray[d][near];
+            continue;
+        }
+        if ((own_ >> near & 1) == 0) continue;
+        const uint64_t beyond = blockers & ~Bit(near);
+        if (beyond == 0) continue;
+        const int pinner = Attackers::Nearest(d, beyond);
+        if ((sliders >> pinner & 1) == 0) continue;
+        pinned_ |= Bit(near);
+        pinBit_[static_cast<size_t>(pins_)] = near;
+        pinLine_[static_cast<size_t>(pins_++)] = ray & ~T.Ray[d][pinner];
+    }
+    inCheck_ = checkers != 0;
+    // Out of check every square; in a double check only the king moves.
+    allowed_ = !inCheck_                         ? ~uint64_t{0}
+               : std::has_single_bit(checkers) ? answers
+                                               : 0;
+
+    const StepRow& st = geo.Steps[static_cast<size_t>(side_)];
+    if (geo.Opt.Promote) zone_ = BitRange(BitOf(geo, st[18]), BitOf(geo, st[19]));
+    doubleStep_ = BitRange(BitOf(geo, st[16]), BitOf(geo, st[17]));
+
+    // Each rank is a run of eight list entries.
+    for (int c = 0; c < 8; ++c) {
+        const int y = geo.Coords[static_cast<size_t>(geo.RunCell[static_cast<size_t>(c)])].Y;
+        const auto& runOrder = geo.RunOrders[geo.RunOrder[static_cast<size_t>(c)]];
+        order_ |= uint64_t{runOrder[(own_ >> (8 * y)) & 0xFF]} << (8 * c);
+    }
+    covered_ = true;
+}
+
+int ChessQuery::CellOf(int b) const {
+    return first_ + (b & 7) + (b >> 3) * stride_;
+}
+
+template <class Visit>
+bool ChessQuery::ForEachPiece(Visit visit) const {
+    if (side_ == 0) {
+        for (uint64_t bits = order_; bits != 0; bits &= bits - 1) {
+            if (!visit(std::countr_zero(bits))) return false;
+        }
+    } else {
+        for (uint64_t bits = order_; bits != 0;) {
+            const int index = 63 - std::countl_zero(bits);
+            bits ^= Bit(index);
+            if (!visit(index)) return false;
+        }
+    }
+    return true;
+}
+
+bool ChessQuery::EnPassantStands(int from, int to, int piece) {
+    alignas(8) std::array<uint8_t, sizeof(PieceMove)> move{};
+    Put(move.data(), 0, from, to, piece, 0, SpecialEnPassant);
+    Position& pos = r_.Current;
+    const UndoFields undo = UndoFields::Of(pos);
+    r_.MakeMove(move.data());
+    const bool attacked = r_.ChessSquareAttacked(kingCell_, side_ ^ 1);
+    r_.UnmakeMove(move.data());
+    undo.RestoreInto(pos);
+    return !attacked;
+}
+
+template <bool Write>
+int ChessQuery::Pawn(int from, int b, int piece, uint64_t allowed, uint8_t* out) {
+    int n = 0;
+    const auto add = [&](int to, int victim, int special) {
+        if constexpr (Write) Put(out, n, from, to, piece, victim, special);
+        ++n;
+    };
+    // Queen, rook, bishop, knight.
+    const auto promotions = [&](int to, int victim) {
+        for (int code = 5; code >= 2; --code)
+            add(to, victim, code);
+    };
+    const auto& to = Steps.To[side_][b];
+    // The two captures, then the push and the double step.
+    for (int j = 0; j < 2; ++j) {
+        const int t = to[j];
+        if (t < 0) continue;
+        const int cell = CellOf(t);
+        const int victim = board_[cell];
+        if (victim * sign_ < 0) {
+            if ((allowed >> t & 1) == 0) continue;
+            if ((zone_ >> t & 1) != 0) {
+                promotions(cell, victim);
+            } else {
+                add(cell, victim, SpecialNone);
+            }
+        } else if (victim == 0 && cell == r_.Current.EpSquare && EnPassantStands(from, cell, piece)) {
+            add(cell, 0, SpecialEnPassant);
+        }
+    }
+    const int t = to[PushStep];
+    if (t < 0 || (occupied_ >> t & 1) != 0) return n;
+    if ((zone_ >> t & 1) != 0) {
+        if ((allowed >> t & 1) != 0) promotions(CellOf(t), 0);
+        return n;
+    }
+    if ((allowed >> t & 1) != 0) add(CellOf(t), 0, SpecialNone);
+    const int two = Steps.To[side_][t][PushStep];
+    if ((doubleStep_ >> t & 1) != 0 && two >= 0 && (occupied_ >> two & 1) == 0 &&
+        (allowed >> two & 1) != 0) {
+        add(CellOf(two), 0, SpecialDoubleStep);
+    }
+    return n;
+}
+
+template <bool Write>
+int ChessQuery::Slides(int from, int b, int piece, int firstStep, int lastStep, uint64_t allowed,
+                       uint8_t* out) const {
+    int n = 0;
+    uint64_t reached = 0;  // counting: the squares of every ray
+    for (int j = firstStep; j < lastStep; ++j) {
+        const int d = Steps.Dir[side_][j];
+        const uint64_t ray = T.Ray[d][b];
+        const uint64_t blockers = ray & occupied_;
+        // The ray up to its first piece, that piece taken unless it is the mover's own.
+        const uint64_t line =
+            blockers == 0 ? ray : ray & ~T.Ray[d][Attackers::Nearest(d, blockers)];
+        if constexpr (!Write) {
+            reached |= line;
+            continue;
+        }
+        uint64_t targets = line & ~own_ & allowed;
+        const auto add = [&](int t) {
+            const int to = CellOf(t);
+            Put(out, n++, from, to, piece, board_[to], SpecialNone);
+        };
+        if (board8::Rising(d)) {
+            for (; targets != 0; targets &= targets - 1)
+                add(std::countr_zero(targets));
+        } else {
+            while (targets != 0) {
+                const int t = 63 - std::countl_zero(targets);
+                targets ^= Bit(t);
+                add(t);
+            }
+        }
+    }
+    if constexpr (!Write) n = std::popcount(reached & ~own_ & allowed);
+    return n;
+}
+
+template <bool Write>
+int ChessQuery::King(int from, int b, int piece, uint8_t* out) const {
+    int n = 0;
+    const auto add = [&](int to, int victim, int special) {
+        if constexpr (Write) Put(out, n, from, to, piece, victim, special);
+        ++n;
+    };
+    const Position& pos = r_.Current;
+    const Geometry& geo = r_.Geo;
+    const auto& to = Steps.To[side_][b];
+    for (int j = 0; j < 8; ++j) {
+        const int t = to[j];
+        if (t < 0 || (own_ >> t & 1) != 0 || enemy_.Attack(t, b)) continue;
+        const int cell = CellOf(t);
+        const int victim = board_[cell];
+        add(cell, victim, SpecialNone);
+        if (victim != 0 || inCheck_) continue;
+        // Castling follows the quiet step toward the rook.
+        const int d = Steps.Dir[side_][j];
+        if (d == StepRight && pos.Castling[2 * side_]) {
+            const int target = from + 2;
+            if (board_[target] == 0 && !enemy_.Attack(b + 2, b) &&
+                board_[geo.RookSquareMaxX[side_] - 1] == 0) {
+                add(target, 0, SpecialCastleMaxX);
+            }
+        } else if (d == StepLeft && pos.Castling[2 * side_ + 1]) {
+            const int target = from - 2;
+            if (board_[target] == 0 && !enemy_.Attack(b - 2, b) &&
+                board_[geo.RookSquare0[side_] + 1] == 0) {
+                add(target, 0, SpecialCastle0);
+            }
+        }
+    }
+    return n;
+}
+
+template <bool Write>
+int ChessQuery::PieceMoves(int index, uint8_t* out) {
+    const int from = r_.Geo.SquareList[static_cast<size_t>(index)];
+    const int b = BitOf(r_.Geo, from);
+    const int piece = board_[from];
+    uint64_t allowed = allowed_;
+    if ((pinned_ >> b & 1) != 0) {
+        for (int i = 0; i < pins_; ++i) {
+            if (pinBit_[static_cast<size_t>(i)] == b) allowed &= pinLine_[static_cast<size_t>(i)];
+        }
+    }
+    switch (piece * sign_) {
+        case 1:
+            return allowed == 0 ? 0 : Pawn<Write>(from, b, piece, allowed, out);
+        case 2: {
+            const uint64_t targets = T.Knight[b] & ~own_ & allowed;
+            if constexpr (!Write) {
+                return std::popcount(targets);
+            } else {
+                int n = 0;
+                if (targets == 0) return 0;
+                const auto& to = Steps.To[side_][b];
+                for (int j = 8; j < 16; ++j) {
+                    const int t = to[j];
+                    if (t < 0 || (targets >> t & 1) == 0) continue;
+                    const int cell = CellOf(t);
+                    Put(out, n++, from, cell, piece, board_[cell], SpecialNone);
+                }
+                return n;
+            }
+        }
+        case 3:
+            return allowed == 0 ? 0 : Slides<Write>(from, b, piece, 0, 4, allowed, out);
+        case 4:
+            return allowed == 0 ? 0 : Slides<Write>(from, b, piece, 4, 8, allowed, out);
+        case 5:
+            return allowed == 0 ? 0 : Slides<Write>(from, b, piece, 0, 8, allowed, out);
+        default:
+            return King<Write>(from, b, piece, out);
+    }
+}
+
+bool ChessQuery::MoveAt(int index, PieceMove& move) {
+    if (index < 0) return false;
+    bool found = false;
+    ForEachPiece([&](int piece) {
+        const int count = PieceMoves<false>(piece, nullptr);
+        if (index >= count) {
+            index -= count;
+            return true;
+        }
+        alignas(8) std::array<uint8_t, MaxPieceMoves * sizeof(PieceMove)> moves;
+        PieceMoves<true>(piece, moves.data());
+        move = Read(moves.data(), index);
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+bool ChessQuery::HasMove() {
+    return !ForEachPiece([&](int piece) { return PieceMoves<false>(piece, nullptr) == 0; });
+}
+
+int ChessQuery::MovesTo(int code, int to, std::array<IndexedMove, MaxFound>& out) {
+    if (to < 0 && code != board8::KingCode) return 0;  // more than out holds
+    int found = 0;
+    int base = 0;
+    ForEachPiece([&](int piece) {
+        const int cell = r_.Geo.SquareList[static_cast<size_t>(piece)];
+        if (board_[cell] * sign_ != code) {
+            base += PieceMoves<false>(piece, nullptr);
+            return true;
+        }
+        alignas(8) std::array<uint8_t, MaxPieceMoves * sizeof(PieceMove)> moves;
+        const int count = PieceMoves<true>(piece, moves.data());
+        for (int i = 0; i < count && found < MaxFound; ++i) {
+            const PieceMove m = Read(moves.data(), i);
+            if (to < 0 || m.To == to) out[static_cast<size_t>(found++)] = {base + i, m};
+        }
+        base += count;
+        return true;
+    });
+    return found;
+}
+
+int ChessQuery::ListAll(uint8_t* list) {
+    int n = 0;
+    ForEachPiece([&](int piece) {
+        n += PieceMoves<true>(piece, list + static_cast<size_t>(n) * sizeof(PieceMove));
+        return true;
+    });
+    // What the listed moves take and whether one promotes, for the generator state.
+    unsigned victims = 0, specials = 0;
+    bool kingTaken = false;
+    const uint8_t enemyKing = static_cast<uint8_t>(-sign_ * board8::KingCode);
+    for (int i = 0; i < n; ++i) {
+        const PieceMove m = Read(list, i);
+        const uint8_t victim = static_cast<uint8_t>(m.Victim);
+        victims |= victim;
+        kingTaken |= victim == enemyKing;
+        specials |= 1u << (m.Special & 31);
+    }
+    const bool captures = victims != 0;
+    const bool promotions = (specials & 0b111100) != 0;  // Special 2..5: a promotion
+    GeneratorState& g = r_.Gen;
+    const size_t side = static_cast<size_t>(side_), opp = side ^ 1;
+    g.Sum = {0, 0};
+    g.InCheck = {0, 0};
+    g.InCheck[side] = inCheck_;
+    // A listed move takes the enemy king: the position before it left that king attacked.
+    g.InCheck[opp] = kingTaken;
+    g.CaptureSeen = {0, 0};
+    g.CaptureSeen[side] = captures ? static_cast<uint8_t>(r_.Geo.MustCaptureLevel) : 0;
+    g.PromotionSeen = {0, 0};
+    g.PromotionSeen[side] = promotions ? 2 : 0;
+    g.KingCount = {0, 0};
+    g.KingCount[side] = 1;
+    g.KingSquares[side][0] = static_cast<int16_t>(kingCell_);
+    g.PinKing = -1;
+    g.MaxPriority = 0;
+    g.Writing = true;
+    g.MoveCursor = n;
+    g.GenMoveCount = n;
+    g.StaticEval = 0;
+    g.CaptureFlag = g.CaptureSeen[side];
+    g.PromotionFlag = g.PromotionSeen[side];
+    return n;
+}
+
+bool ListLegalChess8(Rules& r) {
+    ChessQuery query(r);
+    if (!query.Covered()) return false;
+    query.ListAll(r.List);
+    return true;
+}
+
+}  // namespace tvx::rules
