@@ -1,7 +1,9 @@
 // The game writer: tags and move text of a record in the game-file style or for HTML pages.
 #include "game/writer.h"
 
+#include <array>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "engine/levels.h"
@@ -9,6 +11,7 @@
 #include "game/opening.h"
 #include "game/replay.h"
 #include "game/tables.h"
+#include "rules/chessquery.h"
 #include "rules/notation.h"
 #include "rules/positiontext.h"
 #include "support/text.h"
@@ -156,8 +159,8 @@ class MoveTextWriter {
 
     // The text of one move of a list at `depth`, played on r_.Current: "(" for a variation, the
     // move number, the move, its marks and its comments. With play, the move is also made and
-    // the legal moves of the position after it listed, which gives its check mark: the next
-    // move's text then takes that list instead of listing again.
+    // the position after it looked at for the check mark (a query, or the listing of its legal
+    // moves), which the next move's text then takes instead of looking again.
     std::string EntryText(const MoveNode& node, int depth, bool main, bool play) {
         const int ply = startPly_ + depth;
         const bool second = ply % 2 != 0;
@@ -169,25 +172,16 @@ class MoveTextWriter {
             text += second ? "... " : ". ";
         }
 
-        if (!listed_) r_.ListLegalMoves();
-        listed_ = false;
-        uint8_t* move = node.Move < r_.MoveCount() ? r_.MoveAt(node.Move) : nullptr;
         const int mover = r_.Current.SideToMove;
         // Checks and mates are marked ("Qh5+", "Qxf7#"), as the file standard asks.
         std::string moveText;
-        if (play) {
-            // The mark comes from the listing after the move: the side to move in check, and
-            // mated when it has no legal move.
-            moveText = rules::MoveToText(r_, move, false, rules::NotationSettings{});
-            PlayListedMove(r_, node.Move);
-            r_.ListLegalMoves();
-            listed_ = true;
-            if (move != nullptr && r_.Gen.InCheck[r_.Current.SideToMove] != 0) {
-                moveText += r_.MoveCount() == 0 ? '#' : '+';
-            }
+        std::optional<rules::ChessQuery> query = std::move(next_);
+        next_.reset();
+        if (play && !listed_ && !query) query.emplace(r_);
+        if (play && query && query->Covered()) {
+            moveText = QuickMoveText(*query, node.Move);
         } else {
-            if (move != nullptr) rules::MarkCheck(r_, move);
-            moveText = rules::MoveToText(r_, move, false, rules::NotationSettings{});
+            moveText = ListedMoveText(node.Move, play);
         }
         if (html_) {
             HtmlPieceLetters(moveText);
@@ -209,6 +203,63 @@ class MoveTextWriter {
         // A page shows a comment as text: whatever markup it holds is escaped.
         if (!block.empty())
             text += html_ ? "<i>" + support::EscapeHtml(block) + "</i> " : CommentBlock(block);
+        return text;
+    }
+
+    // A move's text from the listing of r_.Current (made unless the previous move left it);
+    // with play the move is also made and the moves after it listed, which gives its mark.
+    std::string ListedMoveText(uint16_t index, bool play) {
+        if (!listed_) r_.ListLegalMoves();
+        listed_ = false;
+        uint8_t* move = index < r_.MoveCount() ? r_.MoveAt(index) : nullptr;
+        std::string text;
+        if (play) {
+            // The mark comes from the listing after the move: the side to move in check, and
+            // mated when it has no legal move.
+            text = rules::MoveToText(r_, move, false, rules::NotationSettings{});
+            PlayListedMove(r_, index);
+            r_.ListLegalMoves();
+            listed_ = true;
+            if (move != nullptr && r_.Gen.InCheck[r_.Current.SideToMove] != 0) {
+                text += r_.MoveCount() == 0 ? '#' : '+';
+            }
+        } else {
+            if (move != nullptr) rules::MarkCheck(r_, move);
+            text = rules::MoveToText(r_, move, false, rules::NotationSettings{});
+        }
+        return text;
+    }
+
+    // The same for a chess position the quick search covers, without listing every move: the
+    // move is found by its index, its origin told apart from the moves of its kind onto the
+    // same square, and it is made; the query of the position after it gives the mark and is
+    // kept for the next move's text.
+    std::string QuickMoveText(rules::ChessQuery& query, uint16_t index) {
+        rules::PieceMove move;
+        const bool real = query.MoveAt(index, move);
+        std::string text = "--";
+        if (real) {
+            std::array<rules::IndexedMove, rules::ChessQuery::MaxFound> found;
+            const int count = query.Rivals(move, found);
+            std::array<rules::PieceMove, rules::ChessQuery::MaxFound> rivals;
+            for (int i = 0; i < count; ++i)
+                rivals[static_cast<size_t>(i)] = found[static_cast<size_t>(i)].Move;
+            text = rules::StandardMoveText(r_, move, rivals.data(), count);
+        }
+        r_.MakeMove(real ? rules::MoveBytes(move) : nullptr);
+        r_.SwitchSide();
+        ++r_.Current.Ply;
+        next_.emplace(r_);
+        if (!next_->Covered()) {
+            next_.reset();
+            r_.ListLegalMoves();
+            listed_ = true;
+            if (real && r_.Gen.InCheck[r_.Current.SideToMove] != 0) {
+                text += r_.MoveCount() == 0 ? '#' : '+';
+            }
+        } else if (real && next_->InCheck()) {
+            text += next_->HasMove() ? '+' : '#';
+        }
         return text;
     }
 
@@ -235,6 +286,8 @@ class MoveTextWriter {
     std::string& out_;
     size_t lineLength_ = 0;
     bool listed_ = false;  // r_'s list holds the legal moves of r_.Current (made by play)
+    // The query of r_.Current made after the last move played, for the next move's text.
+    std::optional<rules::ChessQuery> next_;
 };
 
 }  // namespace

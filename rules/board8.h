@@ -53,8 +53,31 @@ constexpr int KingCode = 6;
 // Directions: the four diagonals, then files and ranks. A rising one goes toward higher bits.
 constexpr std::array<int, 8> Dx = {1, -1, 1, -1, 0, 0, 1, -1};
 constexpr std::array<int, 8> Dy = {1, 1, -1, -1, 1, -1, 0, 0};
+constexpr unsigned RisingMask() {
+    unsigned mask = 0;
+    for (int d = 0; d < 8; ++d) {
+        if (Dy[d] > 0 || (Dy[d] == 0 && Dx[d] > 0)) mask |= 1u << d;
+    }
+    return mask;
+}
 constexpr bool Rising(int d) {
-    return Dy[d] > 0 || (Dy[d] == 0 && Dx[d] > 0);
+    return (RisingMask() >> d & 1) != 0;
+}
+
+// The number of squares in a set, without relying on a population-count instruction, which a
+// build for any x86-64 processor may not use.
+constexpr int Count(uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
+// The bytes of a word equal to `value`, as bits 0..7 (byte b to bit b).
+inline uint64_t BytesEqual(uint64_t word, uint8_t value) {
+    constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t x = word ^ (0x0101010101010101ull * value);
+    return ByteBits(~(((x & Low7) + Low7) | x) & ~Low7);
 }
 
 struct Tables {

@@ -111,18 +111,12 @@ ChessQuery::ChessQuery(Rules& r) : r_(r) {
     const int stride = geo.Stride;
     std::array<uint64_t, 2> sides{};
     uint64_t kings = 0;
-    // A byte equal to the side's king code becomes a zero byte.
-    const uint64_t kingBytes = 0x0101010101010101ull * static_cast<uint8_t>(sign_ * board8::KingCode);
+    const uint8_t king = static_cast<uint8_t>(sign_ * board8::KingCode);
     for (int y = 0; y < 8; ++y) {
         const CellRun rank(first + y * stride);
         sides[0] |= rank.Side0 << (8 * y);
         sides[1] |= rank.Side1 << (8 * y);
-        uint64_t word = 0;
-        std::memcpy(&word, first + y * stride, sizeof word);
-        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-        constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full;
-        const uint64_t x = word ^ kingBytes;
-        kings |= ByteBits(~(((x & Low7) + Low7) | x) & ~Low7) << (8 * y);
+        kings |= board8::BytesEqual(RankWord(y), king) << (8 * y);
     }
     occupied_ = sides[0] | sides[1];
     own_ = sides[static_cast<size_t>(side_)];
@@ -174,13 +168,35 @@ ChessQuery::ChessQuery(Rules& r) : r_(r) {
     if (geo.Opt.Promote) zone_ = BitRange(BitOf(geo, st[18]), BitOf(geo, st[19]));
     doubleStep_ = BitRange(BitOf(geo, st[16]), BitOf(geo, st[17]));
 
+    order_ = ListOrder(own_);
+    covered_ = true;
+}
+
+uint64_t ChessQuery::RankWord(int y) const {
+    uint64_t word = 0;
+    std::memcpy(&word, board_ + first_ + y * stride_, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
+uint64_t ChessQuery::ListOrder(uint64_t squares) const {
     // Each rank is a run of eight list entries.
+    const Geometry& geo = r_.Geo;
+    uint64_t order = 0;
     for (int c = 0; c < 8; ++c) {
         const int y = geo.Coords[static_cast<size_t>(geo.RunCell[static_cast<size_t>(c)])].Y;
         const auto& runOrder = geo.RunOrders[geo.RunOrder[static_cast<size_t>(c)]];
-        order_ |= uint64_t{runOrder[(own_ >> (8 * y)) & 0xFF]} << (8 * c);
+        order |= uint64_t{runOrder[(squares >> (8 * y)) & 0xFF]} << (8 * c);
     }
-    covered_ = true;
+    return order;
+}
+
+uint64_t ChessQuery::OwnOfCode(int code) const {
+    const uint8_t value = static_cast<uint8_t>(sign_ * code);
+    uint64_t bits = 0;
+    for (int y = 0; y < 8; ++y)
+        bits |= board8::BytesEqual(RankWord(y), value) << (8 * y);
+    return bits;
 }
 
 int ChessQuery::CellOf(int b) const {
@@ -217,6 +233,28 @@ bool ChessQuery::EnPassantStands(int from, int to, int piece) {
 
 template <bool Write>
 int ChessQuery::Pawn(int from, int b, int piece, uint64_t allowed, uint8_t* out) {
+    if constexpr (!Write) {
+        // Counting: the captures (four each onto the far rank), the push and the double step;
+        // en passant is left to the listing's own test.
+        const uint64_t reach = T.PawnFrom[side_ ^ 1][b];
+        const int ep = r_.Current.EpSquare;
+        const int t = Steps.To[side_][b][PushStep];
+        if (t < 0) return 0;  // on the far rank: nowhere to go
+        if (ep == 0 || (reach >> BitOf(r_.Geo, ep) & 1) == 0) {
+            const uint64_t captures = reach & ~own_ & occupied_ & allowed;
+            int n = static_cast<int>(captures != 0) +
+                    static_cast<int>((captures & (captures - 1)) != 0);
+            if ((occupied_ >> t & 1) == 0) {
+                n += static_cast<int>(allowed >> t & 1);
+                const int two = Steps.To[side_][t][PushStep];
+                if ((doubleStep_ >> t & 1) != 0 && two >= 0 && (occupied_ >> two & 1) == 0) {
+                    n += static_cast<int>(allowed >> two & 1);
+                }
+            }
+            // Onto the far rank every move is four promotions (and there is no double step).
+            return (zone_ >> t & 1) != 0 ? 4 * n : n;
+        }
+    }
     int n = 0;
     const auto add = [&](int to, int victim, int special) {
         if constexpr (Write) Put(out, n, from, to, piece, victim, special);
@@ -292,7 +330,7 @@ int ChessQuery::Slides(int from, int b, int piece, int firstStep, int lastStep, 
             }
         }
     }
-    if constexpr (!Write) n = std::popcount(reached & ~own_ & allowed);
+    if constexpr (!Write) n = board8::Count(reached & ~own_ & allowed);
     return n;
 }
 
@@ -349,7 +387,7 @@ int ChessQuery::PieceMoves(int index, uint8_t* out) {
         case 2: {
             const uint64_t targets = T.Knight[b] & ~own_ & allowed;
             if constexpr (!Write) {
-                return std::popcount(targets);
+                return board8::Count(targets);
             } else {
                 int n = 0;
                 if (targets == 0) return 0;
@@ -398,11 +436,13 @@ bool ChessQuery::HasMove() {
 
 int ChessQuery::MovesTo(int code, int to, std::array<IndexedMove, MaxFound>& out) {
     if (to < 0 && code != board8::KingCode) return 0;  // more than out holds
+    // The pieces of the kind by list index: the others are only counted, and those after the
+    // last of the kind not even that.
+    uint64_t kind = ListOrder(OwnOfCode(code));
     int found = 0;
     int base = 0;
     ForEachPiece([&](int piece) {
-        const int cell = r_.Geo.SquareList[static_cast<size_t>(piece)];
-        if (board_[cell] * sign_ != code) {
+        if ((kind >> piece & 1) == 0) {
             base += PieceMoves<false>(piece, nullptr);
             return true;
         }
@@ -413,9 +453,30 @@ int ChessQuery::MovesTo(int code, int to, std::array<IndexedMove, MaxFound>& out
             if (to < 0 || m.To == to) out[static_cast<size_t>(found++)] = {base + i, m};
         }
         base += count;
-        return true;
+        kind ^= Bit(piece);
+        return kind != 0;
     });
     return found;
+}
+
+int ChessQuery::Rivals(const PieceMove& move, std::array<IndexedMove, MaxFound>& out) {
+    const int code = move.Piece * sign_;
+    // A pawn's text names its file when it captures, never its rank, and a single king has no
+    // rival.
+    if (code < 2 || code > 5) return 0;
+    const int t = BitOf(r_.Geo, move.To);
+    const uint64_t others = OwnOfCode(code) & ~Bit(BitOf(r_.Geo, move.From));
+    // The other pieces of the kind that reach the square, legal or not.
+    uint64_t reach = 0;
+    if (code == 2) {
+        reach = T.Knight[t] & others;
+    } else {
+        for (int d = code == 4 ? 4 : 0; d < (code == 3 ? 4 : 8); ++d) {
+            const uint64_t blockers = T.Ray[d][t] & occupied_;
+            if (blockers != 0) reach |= Bit(Attackers::Nearest(d, blockers)) & others;
+        }
+    }
+    return reach == 0 ? 0 : MovesTo(code, move.To, out);
 }
 
 int ChessQuery::ListAll(uint8_t* list) {

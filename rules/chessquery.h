@@ -50,6 +50,10 @@ class ChessQuery {
     // pieces of one kind; a king's eight steps and two castlings.
     static constexpr int MaxFound = 16;
     int MovesTo(int code, int to, std::array<IndexedMove, MaxFound>& out);
+    // The legal moves a move's text must tell its origin from (the side's other moves of its
+    // piece kind onto its square, and the move itself), written to out as by MovesTo; none
+    // when no other piece of the kind reaches the square (pawns and kings never need them).
+    int Rivals(const PieceMove& move, std::array<IndexedMove, MaxFound>& out);
     // Writes every legal move to `list` and the generator state a listing leaves to r.Gen;
     // returns how many.
     int ListAll(uint8_t* list);
@@ -67,6 +71,12 @@ class ChessQuery {
     int King(int from, int b, int piece, uint8_t* out) const;
     bool EnPassantStands(int from, int to, int piece);
     int CellOf(int b) const;
+    // The cells of rank y as one word (byte x from file x).
+    uint64_t RankWord(int y) const;
+    // A set of squares (bit x + 8y) as list indexes (bit k for SquareList entry k).
+    uint64_t ListOrder(uint64_t squares) const;
+    // The squares of the side's pieces of a code.
+    uint64_t OwnOfCode(int code) const;
     // The side's pieces by list index, in the order they are visited.
     template <class Visit>
     bool ForEachPiece(Visit visit) const;

@@ -112,7 +112,18 @@ std::string_view MoveLetter(const Rules& r, int piece) {
 // code to the same square: the file when one of them starts on another file, the rank when one
 // starts on the same file. Style 3 has no rank part, so there a rank is given by the whole
 // number: every text then names one move.
-std::string OriginPart(const Rules& r, const PieceMove& m, int style) {
+// The moves a move's origin is told apart from: records of eight bytes.
+struct Rivals {
+    const uint8_t* Moves;
+    int Count;
+};
+
+// The moves of r's current list.
+Rivals ListedMoves(const Rules& r) {
+    return {r.MoveAt(0), ListLength(r)};
+}
+
+std::string OriginPart(const Rules& r, const PieceMove& m, int style, Rivals rivals) {
     if (m.Special == SpecialDrop || m.Special == SpecialCastleMaxX || m.Special == SpecialCastle0) {
         return {};
     }
@@ -121,9 +132,8 @@ std::string OriginPart(const Rules& r, const PieceMove& m, int style) {
 
     bool needFile = false, needRank = false;
     const Coord from = r.SquareXY(m.From);
-    const int n = ListLength(r);
-    for (int i = 0; i < n; ++i) {
-        const PieceMove o = ReadPieceMove(r.MoveAt(i));
+    for (int i = 0; i < rivals.Count; ++i) {
+        const PieceMove o = ReadPieceMove(rivals.Moves + static_cast<size_t>(i) * sizeof(PieceMove));
         if (o.Special == SpecialDrop || o.From == m.From || o.Piece != m.Piece || o.To != m.To) {
             continue;
         }
@@ -140,7 +150,7 @@ std::string OriginPart(const Rules& r, const PieceMove& m, int style) {
 }
 
 std::string PieceMoveText(const Rules& r, const PieceMove& m, bool display, int style,
-                          bool shortForm, std::string_view captureSign) {
+                          bool shortForm, std::string_view captureSign, Rivals rivals) {
     std::string t;
     const std::string to = SquareName(r, m.To, style).Full();
     switch (m.Special) {
@@ -151,7 +161,7 @@ std::string PieceMoveText(const Rules& r, const PieceMove& m, bool display, int 
             t = "O-O-O";
             break;
         case SpecialEnPassant:
-            t = shortForm ? OriginPart(r, m, style) : SquareName(r, m.From, style).Full();
+            t = shortForm ? OriginPart(r, m, style, rivals) : SquareName(r, m.From, style).Full();
             t += captureSign;
             t += to;
             if (display) t += "ep";
@@ -162,7 +172,8 @@ std::string PieceMoveText(const Rules& r, const PieceMove& m, bool display, int 
                 // The "@" takes the place of the origin: a drop has none.
                 t += '@';
             } else {
-                t += shortForm ? OriginPart(r, m, style) : SquareName(r, m.From, style).Full();
+                t += shortForm ? OriginPart(r, m, style, rivals)
+                               : SquareName(r, m.From, style).Full();
             }
             if (m.Victim != 0) {
                 t += captureSign;
@@ -633,9 +644,9 @@ bool MoveReader::FitsSlot(const Slot& slot, const uint8_t* move, int index, bool
             return false;
         }
         const std::string_view before(text.data(), text.size() - lead.size());
-        return before == OriginPart(r_, m, style_) || before == ReaderParts(m.From).first;
+        return before == OriginPart(r_, m, style_, ListedMoves(r_)) || before == ReaderParts(m.From).first;
     }
-    return index == 0 && style_ == 4 && slot.Lead == OriginPart(r_, m, style_);
+    return index == 0 && style_ == 4 && slot.Lead == OriginPart(r_, m, style_, ListedMoves(r_));
 }
 
 int MoveReader::Candidates() const {
@@ -698,7 +709,8 @@ std::string MoveToText(const Rules& r, const uint8_t* move, bool display,
     const bool shortForm = display ? settings.Short : true;
     const GameKind kind = r.Kind();
     if (IsPieceKind(kind)) {
-        return PieceMoveText(r, ReadPieceMove(move), display, style, shortForm, captureSign);
+        return PieceMoveText(r, ReadPieceMove(move), display, style, shortForm, captureSign,
+                             ListedMoves(r));
     }
     if (kind == GameKind::Draughts) {
         return DraughtsMoveText(r, ReadDraughtsMove(move), display, style, shortForm, captureSign);
@@ -708,6 +720,12 @@ std::string MoveToText(const Rules& r, const uint8_t* move, bool display,
         return IsPlayable(r, square) ? SquareName(r, square, style).Full() : "--";
     }
     return "--";
+}
+
+std::string StandardMoveText(const Rules& r, const PieceMove& move, const PieceMove* rivals,
+                             int count) {
+    return PieceMoveText(r, move, false, ResolveStyle(r.Kind(), 0), true, "x",
+                         {reinterpret_cast<const uint8_t*>(rivals), count});
 }
 
 void MarkCheck(Rules& r, uint8_t* move) {

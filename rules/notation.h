@@ -53,6 +53,12 @@ int SquareNumber(const Rules& r, int square);
 std::string MoveToText(const Rules& r, const uint8_t* move, bool display,
                        const NotationSettings& settings, std::string_view captureSign = "x");
 
+// The game-file text of a chess or Shogi move (as MoveToText with display off) whose short
+// form tells its origin apart from the given moves instead of r's current list: the legal
+// moves of the position that end on the same square are enough.
+std::string StandardMoveText(const Rules& r, const PieceMove& move, const PieceMove* rivals,
+                             int count);
+
 // Fills the Mark byte of a move of r's current list as written move text shows it: 1 when the
 // move gives check, 2 when it mates, 0 otherwise (made on r.Current, the opponent to move,
 // CheckMark with mates looked for, and taken back). Only Chess and Shogi have checks; with
