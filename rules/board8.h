@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#define TVX_RANKS_SSE2 1
+#endif
+
 #include "rules/geometry.h"
 
 namespace tvx::rules {
@@ -50,6 +55,92 @@ namespace board8 {
 
 constexpr int KingCode = 6;
 
+// The 64 cells of an eight-by-eight board (every cell a square: no cell off the board) read
+// once, and the squares holding one code or one side's pieces as bit sets; rank y starts at
+// first[y * stride]. WordRanks tells eight cells apart at a time in a 64-bit word; with SSE2
+// (every x86-64 processor) Ranks compares sixteen at once and gives the same sets.
+class WordRanks {
+  public:
+    WordRanks() = default;
+    WordRanks(const int8_t* first, int stride) {
+        for (int y = 0; y < 8; ++y) {
+            uint64_t word = 0;
+            std::memcpy(&word, first + y * stride, sizeof word);
+            if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+            words_[static_cast<size_t>(y)] = word;
+        }
+    }
+    // The squares holding `code`.
+    uint64_t Equal(int8_t code) const {
+        constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full;
+        uint64_t bits = 0;
+        for (int y = 0; y < 8; ++y) {
+            const uint64_t x = words_[static_cast<size_t>(y)] ^
+                               (0x0101010101010101ull * static_cast<uint8_t>(code));
+            bits |= ByteBits(~(((x & Low7) + Low7) | x) & ~Low7) << (8 * y);
+        }
+        return bits;
+    }
+    // The squares of side 0's pieces (positive codes) and of side 1's (negative codes).
+    uint64_t Side0() const {
+        uint64_t bits = 0;
+        for (int y = 0; y < 8; ++y)
+            bits |= CellRun(words_[static_cast<size_t>(y)]).Side0 << (8 * y);
+        return bits;
+    }
+    uint64_t Side1() const {
+        uint64_t bits = 0;
+        for (int y = 0; y < 8; ++y)
+            bits |= CellRun(words_[static_cast<size_t>(y)]).Side1 << (8 * y);
+        return bits;
+    }
+
+  private:
+    std::array<uint64_t, 8> words_{};
+};
+
+#if defined(TVX_RANKS_SSE2)
+class Ranks {
+  public:
+    Ranks() = default;
+    Ranks(const int8_t* first, int stride) {
+        for (int p = 0; p < 4; ++p) {
+            const int8_t* low = first + 2 * p * stride;
+            pairs_[static_cast<size_t>(p)] =
+                _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(low)),
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(low + stride)));
+        }
+    }
+    uint64_t Equal(int8_t code) const {
+        const __m128i value = _mm_set1_epi8(code);
+        return Gather([value](__m128i v) { return _mm_cmpeq_epi8(v, value); });
+    }
+    uint64_t Side0() const {
+        const __m128i zero = _mm_setzero_si128();
+        return Gather([zero](__m128i v) { return _mm_cmpgt_epi8(v, zero); });
+    }
+    uint64_t Side1() const {
+        return Gather([](__m128i v) { return v; });  // the sign bits
+    }
+
+  private:
+    // The top bits of the bytes that test makes of each pair of ranks.
+    template <class Test>
+    uint64_t Gather(Test test) const {
+        uint64_t bits = 0;
+        for (int p = 0; p < 4; ++p) {
+            const uint64_t mask =
+                static_cast<uint16_t>(_mm_movemask_epi8(test(pairs_[static_cast<size_t>(p)])));
+            bits |= mask << (16 * p);
+        }
+        return bits;
+    }
+    std::array<__m128i, 4> pairs_{};
+};
+#else
+using Ranks = WordRanks;
+#endif
+
 // Directions: the four diagonals, then files and ranks. A rising one goes toward higher bits.
 constexpr std::array<int, 8> Dx = {1, -1, 1, -1, 0, 0, 1, -1};
 constexpr std::array<int, 8> Dy = {1, 1, -1, -1, 1, -1, 0, 0};
@@ -71,13 +162,6 @@ constexpr int Count(uint64_t x) {
     x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
     x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
     return static_cast<int>((x * 0x0101010101010101ull) >> 56);
-}
-
-// The bytes of a word equal to `value`, as bits 0..7 (byte b to bit b).
-inline uint64_t BytesEqual(uint64_t word, uint8_t value) {
-    constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full;
-    const uint64_t x = word ^ (0x0101010101010101ull * value);
-    return ByteBits(~(((x & Low7) + Low7) | x) & ~Low7);
 }
 
 struct Tables {

@@ -107,30 +107,20 @@ ChessQuery::ChessQuery(Rules& r) : r_(r) {
     board_ = r.Current.Board.data();
 
     // Both sides' pieces, the side's kings, and the enemy's pieces by piece code.
-    const int8_t* const first = board_ + geo.FirstSquare;
-    const int stride = geo.Stride;
-    std::array<uint64_t, 2> sides{};
-    uint64_t kings = 0;
-    const uint8_t king = static_cast<uint8_t>(sign_ * board8::KingCode);
-    for (int y = 0; y < 8; ++y) {
-        const CellRun rank(first + y * stride);
-        sides[0] |= rank.Side0 << (8 * y);
-        sides[1] |= rank.Side1 << (8 * y);
-        kings |= board8::BytesEqual(RankWord(y), king) << (8 * y);
-    }
+    ranks_ = board8::Ranks(board_ + geo.FirstSquare, geo.Stride);
+    const std::array<uint64_t, 2> sides = {ranks_.Side0(), ranks_.Side1()};
     occupied_ = sides[0] | sides[1];
     own_ = sides[static_cast<size_t>(side_)];
+    const uint64_t kings = ranks_.Equal(static_cast<int8_t>(sign_ * board8::KingCode));
     if (!std::has_single_bit(kings)) return;  // no king, or several
     king_ = std::countr_zero(kings);
     std::array<uint64_t, board8::KingCode + 1> theirs{};
-    const int enemySign = -sign_;
-    for (uint64_t bits = sides[static_cast<size_t>(side_ ^ 1)]; bits != 0; bits &= bits - 1) {
-        const int b = std::countr_zero(bits);
-        const unsigned code =
-            static_cast<unsigned>(enemySign * first[(b & 7) + (b >> 3) * stride] - 1);
-        if (code >= board8::KingCode) return;  // not a chess piece
-        theirs[code + 1] |= bits & (~bits + 1);
+    uint64_t known = 0;
+    for (int code = 1; code <= board8::KingCode; ++code) {
+        theirs[static_cast<size_t>(code)] = ranks_.Equal(static_cast<int8_t>(-sign_ * code));
+        known |= theirs[static_cast<size_t>(code)];
     }
+    if (known != sides[static_cast<size_t>(side_ ^ 1)]) return;  // not only chess pieces
     kingCell_ = CellOf(king_);
     enemy_ = Attackers(side_ ^ 1, occupied_, theirs.data());
 
@@ -172,13 +162,6 @@ ChessQuery::ChessQuery(Rules& r) : r_(r) {
     covered_ = true;
 }
 
-uint64_t ChessQuery::RankWord(int y) const {
-    uint64_t word = 0;
-    std::memcpy(&word, board_ + first_ + y * stride_, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    return word;
-}
-
 uint64_t ChessQuery::ListOrder(uint64_t squares) const {
     // Each rank is a run of eight list entries.
     const Geometry& geo = r_.Geo;
@@ -192,11 +175,7 @@ uint64_t ChessQuery::ListOrder(uint64_t squares) const {
 }
 
 uint64_t ChessQuery::OwnOfCode(int code) const {
-    const uint8_t value = static_cast<uint8_t>(sign_ * code);
-    uint64_t bits = 0;
-    for (int y = 0; y < 8; ++y)
-        bits |= board8::BytesEqual(RankWord(y), value) << (8 * y);
-    return bits;
+    return ranks_.Equal(static_cast<int8_t>(sign_ * code));
 }
 
 int ChessQuery::CellOf(int b) const {
@@ -407,8 +386,10 @@ int ChessQuery::PieceMoves(int index, uint8_t* out) {
             return allowed == 0 ? 0 : Slides<Write>(from, b, piece, 4, 8, allowed, out);
         case 5:
             return allowed == 0 ? 0 : Slides<Write>(from, b, piece, 0, 8, allowed, out);
-        default:
+        case board8::KingCode:
             return King<Write>(from, b, piece, out);
+        default:
+            return 0;  // not a chess piece: it has no moves
     }
 }
 
@@ -434,15 +415,47 @@ bool ChessQuery::HasMove() {
     return !ForEachPiece([&](int piece) { return PieceMoves<false>(piece, nullptr) == 0; });
 }
 
+uint64_t ChessQuery::Reaching(int code, int t, uint64_t pieces) const {
+    switch (code) {
+        case 1: {
+            // Taking on the square (or en passant), or pushed onto it: the square behind it
+            // holds the pawn, or is empty with the pawn behind that (a double step).
+            uint64_t reach = T.PawnFrom[side_][t];
+            const int back = Steps.To[side_ ^ 1][t][PushStep];
+            if (back >= 0) {
+                reach |= Bit(back);
+                const int twoBack = Steps.To[side_ ^ 1][back][PushStep];
+                if ((occupied_ >> back & 1) == 0 && twoBack >= 0) reach |= Bit(twoBack);
+            }
+            return reach & pieces;
+        }
+        case 2:
+            return T.Knight[t] & pieces;
+        case board8::KingCode:
+            return pieces;  // one king, which may castle onto a square two files away
+        default: {
+            uint64_t reach = 0;
+            for (int d = code == 4 ? 4 : 0; d < (code == 3 ? 4 : 8); ++d) {
+                const uint64_t blockers = T.Ray[d][t] & occupied_;
+                if (blockers != 0) reach |= Bit(Attackers::Nearest(d, blockers));
+            }
+            return reach & pieces;
+        }
+    }
+}
+
 int ChessQuery::MovesTo(int code, int to, std::array<IndexedMove, MaxFound>& out) {
+    if (code < 1 || code > board8::KingCode) return 0;
     if (to < 0 && code != board8::KingCode) return 0;  // more than out holds
-    // The pieces of the kind by list index: the others are only counted, and those after the
-    // last of the kind not even that.
-    uint64_t kind = ListOrder(OwnOfCode(code));
+    // The pieces of the kind that reach the square, by list index: only their moves are
+    // looked at; the pieces before them are counted, those after the last not even that.
+    const uint64_t kind = OwnOfCode(code);
+    uint64_t reaching = ListOrder(to < 0 ? kind : Reaching(code, BitOf(r_.Geo, to), kind));
     int found = 0;
     int base = 0;
+    if (reaching == 0) return 0;
     ForEachPiece([&](int piece) {
-        if ((kind >> piece & 1) == 0) {
+        if ((reaching >> piece & 1) == 0) {
             base += PieceMoves<false>(piece, nullptr);
             return true;
         }
@@ -453,8 +466,8 @@ int ChessQuery::MovesTo(int code, int to, std::array<IndexedMove, MaxFound>& out
             if (to < 0 || m.To == to) out[static_cast<size_t>(found++)] = {base + i, m};
         }
         base += count;
-        kind ^= Bit(piece);
-        return kind != 0;
+        reaching ^= Bit(piece);
+        return reaching != 0;
     });
     return found;
 }
@@ -464,19 +477,8 @@ int ChessQuery::Rivals(const PieceMove& move, std::array<IndexedMove, MaxFound>&
     // A pawn's text names its file when it captures, never its rank, and a single king has no
     // rival.
     if (code < 2 || code > 5) return 0;
-    const int t = BitOf(r_.Geo, move.To);
     const uint64_t others = OwnOfCode(code) & ~Bit(BitOf(r_.Geo, move.From));
-    // The other pieces of the kind that reach the square, legal or not.
-    uint64_t reach = 0;
-    if (code == 2) {
-        reach = T.Knight[t] & others;
-    } else {
-        for (int d = code == 4 ? 4 : 0; d < (code == 3 ? 4 : 8); ++d) {
-            const uint64_t blockers = T.Ray[d][t] & occupied_;
-            if (blockers != 0) reach |= Bit(Attackers::Nearest(d, blockers)) & others;
-        }
-    }
-    return reach == 0 ? 0 : MovesTo(code, move.To, out);
+    return Reaching(code, BitOf(r_.Geo, move.To), others) == 0 ? 0 : MovesTo(code, move.To, out);
 }
 
 int ChessQuery::ListAll(uint8_t* list) {

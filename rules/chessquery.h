@@ -71,12 +71,14 @@ class ChessQuery {
     int King(int from, int b, int piece, uint8_t* out) const;
     bool EnPassantStands(int from, int to, int piece);
     int CellOf(int b) const;
-    // The cells of rank y as one word (byte x from file x).
-    uint64_t RankWord(int y) const;
     // A set of squares (bit x + 8y) as list indexes (bit k for SquareList entry k).
     uint64_t ListOrder(uint64_t squares) const;
     // The squares of the side's pieces of a code.
     uint64_t OwnOfCode(int code) const;
+    // Which of `pieces` (of the side, all of piece code `code`) reach square t (a bit number)
+    // by a move the board allows, leaving the king aside: every piece with a legal move there
+    // and maybe more.
+    uint64_t Reaching(int code, int t, uint64_t pieces) const;
     // The side's pieces by list index, in the order they are visited.
     template <class Visit>
     bool ForEachPiece(Visit visit) const;
@@ -97,6 +99,7 @@ class ChessQuery {
     std::array<uint64_t, 8> pinLine_{};
     uint64_t zone_ = 0, doubleStep_ = 0;  // where a pawn promotes; where its push may go on
     board8::Attackers enemy_;
+    board8::Ranks ranks_;
 };
 
 }  // namespace tvx::rules

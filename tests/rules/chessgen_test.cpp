@@ -489,6 +489,24 @@ int CompareQueriesOverTree(Rules& r, int depth, const std::string& where) {
     return positions;
 }
 
+// The board's cells compared sixteen at a time give the sets the comparison eight at a time
+// gives: random boards of chess and Shogi codes laid out with room between the ranks.
+TEST(ChessGen, RanksReadInWordsAndInPairsAgree) {
+    support::Random rng(7);
+    std::array<int8_t, 8 * 10> cells{};
+    for (int round = 0; round < 200; ++round) {
+        for (int8_t& cell : cells)
+            cell = static_cast<int8_t>(static_cast<int>(rng.Next(35)) - 17);
+        const board8::Ranks pairs(cells.data(), 10);
+        const board8::WordRanks words(cells.data(), 10);
+        ASSERT_EQ(pairs.Side0(), words.Side0()) << round;
+        ASSERT_EQ(pairs.Side1(), words.Side1()) << round;
+        for (int code = -17; code <= 17; ++code)
+            ASSERT_EQ(pairs.Equal(static_cast<int8_t>(code)), words.Equal(static_cast<int8_t>(code)))
+                << round << " code " << code;
+    }
+}
+
 // The questions a game file's reader and writer ask of chess positions (the move at an index,
 // the moves of a piece kind onto a square, check, whether a move exists) get the answers the
 // full listing gives: along random games, and through the move trees of positions rich in
