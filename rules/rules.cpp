@@ -5,13 +5,21 @@
 namespace tvx::rules {
 
 void Rules::SetupGame(GameKind kind, const TGameOpt& opt) {
-    // 1-2. Sizes, stride, square range and the per-game values.
-    DeriveGeometry(Geo, kind, opt);
-
-    // 3. The empty board and the square list.
+    // 1-2. Sizes, stride, square range and the per-game values. 3. The empty board and the
+    //      square list. Both depend on nothing but the kind and its options.
     Board board;
-    FillEmptyBoard(Geo, board);
-    BuildSquareList(Geo, board);
+    if (geoKind_ != GameKind::None && geoKind_ == kind && geoOpt_ == opt) {
+        Geo = madeGeo_;
+        board = madeBoard_;
+    } else {
+        DeriveGeometry(Geo, kind, opt);
+        FillEmptyBoard(Geo, board);
+        BuildSquareList(Geo, board);
+        geoKind_ = kind;
+        geoOpt_ = opt;
+        madeGeo_ = Geo;
+        madeBoard_ = board;
+    }
 
     // 4. Hash keys (drawn from a generator of their own, so other random use is untouched).
     //    The chess table of drawn materials is built from these keys. Both depend on nothing

@@ -165,6 +165,12 @@ class Rules {
     bool keysDrawn_ = false;
     GameKind keysKind_ = GameKind::None;
     TGameOpt keysOpt_;
+    // The geometry and empty board a set-up derived last, and the kind and options they were
+    // derived for (geoKind_ None: none yet): a file of many games of one kind derives them once.
+    GameKind geoKind_ = GameKind::None;
+    TGameOpt geoOpt_;
+    Geometry madeGeo_;
+    Board madeBoard_{};
     // The kind, options and settings a set-up last built the evaluation tables for without
     // random play (evalKind_ None: the next set-up builds them).
     GameKind evalKind_ = GameKind::None;
