@@ -64,6 +64,12 @@ class TagValues {
     // Gives a tag its value; an empty value removes the tag.
     void Set(size_t tag, std::string value);
     void Clear() { values_.clear(); }
+    // Calls visit(tag, value) for each tag the game has, in tag number order.
+    template <class Visit>
+    void ForEach(Visit visit) const {
+        for (const auto& [number, value] : values_)
+            visit(static_cast<size_t>(number), value);
+    }
     // Frees the room kept for tags that were never added (after a game is read).
     void Compact() { values_.shrink_to_fit(); }
     // The highest tag number plus one: tags are numbered below it.

@@ -448,10 +448,9 @@ std::string GameWriter::WriteGame(TGame& game, bool html) {
     Prepare(game);
     std::string out;
     FillTags(game);
-    for (int tag = 0; tag < TagCount; ++tag) {
-        const std::string& value = game.Tags[static_cast<size_t>(tag)];
-        if (!value.empty()) WriteTagPair(out, TagName(tag), value);
-    }
+    game.Tags.ForEach([&out](size_t tag, const std::string& value) {
+        WriteTagPair(out, TagName(static_cast<int>(tag)), value);
+    });
     WriteVariantTags(game, out);
     for (const auto& [name, value] : game.OtherTags)
         WriteTagPair(out, name, value);

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
@@ -106,7 +107,7 @@ class Ranks {
     Ranks(const int8_t* first, int stride) {
         for (int p = 0; p < 4; ++p) {
             const int8_t* low = first + 2 * p * stride;
-            pairs_[static_cast<size_t>(p)] =
+            pairs_[p] =
                 _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(low)),
                                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(low + stride)));
         }
@@ -130,12 +131,12 @@ class Ranks {
         uint64_t bits = 0;
         for (int p = 0; p < 4; ++p) {
             const uint64_t mask =
-                static_cast<uint16_t>(_mm_movemask_epi8(test(pairs_[static_cast<size_t>(p)])));
+                static_cast<uint16_t>(_mm_movemask_epi8(test(pairs_[p])));
             bits |= mask << (16 * p);
         }
         return bits;
     }
-    std::array<__m128i, 4> pairs_{};
+    __m128i pairs_[4]{};  // a plain array: std::array would drop the vector type's attributes
 };
 #else
 using Ranks = WordRanks;
@@ -199,6 +200,23 @@ constexpr Tables MakeTables() {
 }
 
 inline constexpr Tables T = MakeTables();
+
+// The squares a slider on s reaches along directions First..Last - 1 on a board occupied as
+// given: each ray up to and with its first piece. A ray without a piece ends at the board's
+// corner square beyond which nothing lies (63 rising, 0 falling), so no branch is needed.
+template <int First, int Last>
+uint64_t SlideTargets(int s, uint64_t occupied) {
+    uint64_t reach = 0;
+    [&]<int... D>(std::integer_sequence<int, D...>) {
+        ((reach |= T.Ray[First + D][s] &
+                   ~T.Ray[First + D]
+                         [Rising(First + D)
+                              ? std::countr_zero((T.Ray[First + D][s] & occupied) | Bit(7, 7))
+                              : 63 - std::countl_zero((T.Ray[First + D][s] & occupied) | 1)]),
+         ...);
+    }(std::make_integer_sequence<int, Last - First>{});
+    return reach;
+}
 
 // One side's pieces on the board and every piece's square, as bit sets.
 class Attackers {

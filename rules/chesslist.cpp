@@ -154,6 +154,9 @@ ChessQuery::ChessQuery(Rules& r) : r_(r) {
                : std::has_single_bit(checkers) ? answers
                                                : 0;
 
+    if (const Coord ep = geo.Coords[r.Current.EpSquare]; ep.X >= 0 && ep.Y >= 0) {
+        enPassantFrom_ = T.PawnFrom[side_][ep.X + 8 * ep.Y];
+    }
     const StepRow& st = geo.Steps[static_cast<size_t>(side_)];
     if (geo.Opt.Promote) zone_ = BitRange(BitOf(geo, st[18]), BitOf(geo, st[19]));
     doubleStep_ = BitRange(BitOf(geo, st[16]), BitOf(geo, st[17]));
@@ -216,10 +219,9 @@ int ChessQuery::Pawn(int from, int b, int piece, uint64_t allowed, uint8_t* out)
         // Counting: the captures (four each onto the far rank), the push and the double step;
         // en passant is left to the listing's own test.
         const uint64_t reach = T.PawnFrom[side_ ^ 1][b];
-        const int ep = r_.Current.EpSquare;
         const int t = Steps.To[side_][b][PushStep];
         if (t < 0) return 0;  // on the far rank: nowhere to go
-        if (ep == 0 || (reach >> BitOf(r_.Geo, ep) & 1) == 0) {
+        if ((enPassantFrom_ >> b & 1) == 0) {
             const uint64_t captures = reach & ~own_ & occupied_ & allowed;
             int n = static_cast<int>(captures != 0) +
                     static_cast<int>((captures & (captures - 1)) != 0);
@@ -280,8 +282,14 @@ int ChessQuery::Pawn(int from, int b, int piece, uint64_t allowed, uint8_t* out)
 template <bool Write>
 int ChessQuery::Slides(int from, int b, int piece, int firstStep, int lastStep, uint64_t allowed,
                        uint8_t* out) const {
+    if constexpr (!Write) {
+        // Counting needs no order: the squares of the piece's rays, taken together.
+        const uint64_t reach = firstStep == 4   ? board8::SlideTargets<4, 8>(b, occupied_)
+                               : lastStep == 4 ? board8::SlideTargets<0, 4>(b, occupied_)
+                                               : board8::SlideTargets<0, 8>(b, occupied_);
+        return board8::Count(reach & ~own_ & allowed);
+    }
     int n = 0;
-    uint64_t reached = 0;  // counting: the squares of every ray
     for (int j = firstStep; j < lastStep; ++j) {
         const int d = Steps.Dir[side_][j];
         const uint64_t ray = T.Ray[d][b];
@@ -289,10 +297,6 @@ int ChessQuery::Slides(int from, int b, int piece, int firstStep, int lastStep, 
         // The ray up to its first piece, that piece taken unless it is the mover's own.
         const uint64_t line =
             blockers == 0 ? ray : ray & ~T.Ray[d][Attackers::Nearest(d, blockers)];
-        if constexpr (!Write) {
-            reached |= line;
-            continue;
-        }
         uint64_t targets = line & ~own_ & allowed;
         const auto add = [&](int t) {
             const int to = CellOf(t);
@@ -309,7 +313,6 @@ int ChessQuery::Slides(int from, int b, int piece, int firstStep, int lastStep, 
             }
         }
     }
-    if constexpr (!Write) n = board8::Count(reached & ~own_ & allowed);
     return n;
 }
 
@@ -393,6 +396,59 @@ int ChessQuery::PieceMoves(int index, uint8_t* out) {
     }
 }
 
+int ChessQuery::Find(int index, int k, int t, PieceMove& move) const {
+    const int from = r_.Geo.SquareList[static_cast<size_t>(index)];
+    const int piece = board_[from];
+    const int code = piece * sign_;
+    if (code < 2 || code > 5) return -2;
+    const int b = BitOf(r_.Geo, from);
+    uint64_t allowed = allowed_;
+    for (int i = 0; i < pins_; ++i) {
+        if (pinBit_[static_cast<size_t>(i)] == b) allowed &= pinLine_[static_cast<size_t>(i)];
+    }
+    const auto found = [&](int square, int place) {
+        const int cell = CellOf(square);
+        move = PieceMove{0, static_cast<uint8_t>(from), static_cast<uint8_t>(cell),
+                         static_cast<int8_t>(piece), board_[cell], SpecialNone, 0, 0};
+        return place;
+    };
+    int place = 0;
+    if (code == 2) {
+        const uint64_t targets = T.Knight[b] & ~own_ & allowed;
+        const auto& to = Steps.To[side_][b];
+        for (int j = 8; j < 16; ++j) {
+            const int square = to[j];
+            if (square < 0 || (targets >> square & 1) == 0) continue;
+            if (square == t || (t < 0 && place == k)) return found(square, place);
+            ++place;
+        }
+        return -1;
+    }
+    const int firstStep = code == 4 ? 4 : 0, lastStep = code == 3 ? 4 : 8;
+    for (int j = firstStep; j < lastStep; ++j) {
+        const int d = Steps.Dir[side_][j];
+        const uint64_t ray = T.Ray[d][b];
+        const uint64_t blockers = ray & occupied_;
+        const uint64_t line =
+            (blockers == 0 ? ray : ray & ~T.Ray[d][Attackers::Nearest(d, blockers)]) & ~own_ &
+            allowed;
+        if (t >= 0) {
+            if ((line >> t & 1) != 0) {
+                // The squares of the ray before t come first.
+                return found(t, place + board8::Count(line & ~T.Ray[d][t] & ~Bit(t)));
+            }
+        } else if (k - place < board8::Count(line)) {
+            // The (k - place)-th square of the ray, nearest first.
+            uint64_t rest = line;
+            for (int skip = k - place; skip > 0; --skip)
+                rest ^= Bit(Attackers::Nearest(d, rest));
+            return found(Attackers::Nearest(d, rest), k);
+        }
+        place += board8::Count(line);
+    }
+    return -1;
+}
+
 bool ChessQuery::MoveAt(int index, PieceMove& move) {
     if (index < 0) return false;
     bool found = false;
@@ -402,10 +458,11 @@ bool ChessQuery::MoveAt(int index, PieceMove& move) {
             index -= count;
             return true;
         }
+        found = true;
+        if (Find(piece, index, -1, move) >= 0) return false;
         alignas(8) std::array<uint8_t, MaxPieceMoves * sizeof(PieceMove)> moves;
         PieceMoves<true>(piece, moves.data());
         move = Read(moves.data(), index);
-        found = true;
         return false;
     });
     return found;
@@ -459,14 +516,24 @@ int ChessQuery::MovesTo(int code, int to, std::array<IndexedMove, MaxFound>& out
             base += PieceMoves<false>(piece, nullptr);
             return true;
         }
+        reaching ^= Bit(piece);
+        // A knight or a slider has at most one move onto the square, found without the others.
+        PieceMove m;
+        if (to >= 0) {
+            const int place = Find(piece, 0, BitOf(r_.Geo, to), m);
+            if (place != -2) {
+                if (place >= 0 && found < MaxFound) out[static_cast<size_t>(found++)] = {base + place, m};
+                if (reaching != 0) base += PieceMoves<false>(piece, nullptr);
+                return reaching != 0;
+            }
+        }
         alignas(8) std::array<uint8_t, MaxPieceMoves * sizeof(PieceMove)> moves;
         const int count = PieceMoves<true>(piece, moves.data());
         for (int i = 0; i < count && found < MaxFound; ++i) {
-            const PieceMove m = Read(moves.data(), i);
+            m = Read(moves.data(), i);
             if (to < 0 || m.To == to) out[static_cast<size_t>(found++)] = {base + i, m};
         }
         base += count;
-        reaching ^= Bit(piece);
         return reaching != 0;
     });
     return found;

@@ -70,6 +70,10 @@ class ChessQuery {
     template <bool Write>
     int King(int from, int b, int piece, uint8_t* out) const;
     bool EnPassantStands(int from, int to, int piece);
+    // For a knight or a slider at list index `index`, whose moves are one per square: with t
+    // a square (bit number), its legal move onto t and that move's place among the piece's
+    // moves; with t -1, its move at place k. -1 when there is none; -2 for another piece.
+    int Find(int index, int k, int t, PieceMove& move) const;
     int CellOf(int b) const;
     // A set of squares (bit x + 8y) as list indexes (bit k for SquareList entry k).
     uint64_t ListOrder(uint64_t squares) const;
@@ -98,6 +102,7 @@ class ChessQuery {
     std::array<int, 8> pinBit_{};
     std::array<uint64_t, 8> pinLine_{};
     uint64_t zone_ = 0, doubleStep_ = 0;  // where a pawn promotes; where its push may go on
+    uint64_t enPassantFrom_ = 0;          // where a pawn may take en passant from
     board8::Attackers enemy_;
     board8::Ranks ranks_;
 };

@@ -3,7 +3,8 @@
 namespace tvx::rules {
 
 void RepetitionTable::Clear() {
-    slots_.fill(Slot{});
+    // Only Record fills slots, and each slot it fills counts in used_.
+    if (used_ != 0) slots_.fill(Slot{});
     used_ = 0;
     stats_ = Statistics{};
 }
