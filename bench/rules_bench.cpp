@@ -1,9 +1,13 @@
 // Throughput of the rules core: set-up of a game, make/unmake with key updates, generation with
-// the legality filter, and perft.
+// the legality filter, the listing and the single-move questions of game files, and perft.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
+#include "rules/chessquery.h"
 #include "rules/perft.h"
 #include "rules/positiontext.h"
 #include "rules/rules.h"
@@ -56,13 +60,15 @@ BENCHMARK(BM_ComputeKey);
 
 namespace {
 
+// The start position and a middlegame with many captures, checks and castling.
+const char* const Positions[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+};
+
 // One generation with the legality filter, the work done at every node of a perft or of the
-// search root: the start position and a middlegame with many captures, checks and castling.
+// search root.
 void BM_GenerateAndFilter(benchmark::State& state) {
-    static const char* const Positions[] = {
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-    };
     auto r = std::make_unique<Rules>();
     TGameOpt opt = Preset(GameKind::Chess, 0);
     size_t pos = 0;
@@ -76,6 +82,61 @@ void BM_GenerateAndFilter(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GenerateAndFilter)->Arg(0)->Arg(1);
+
+// What a game file's reader and writer ask of each position: every legal move listed
+// (ListLegalMoves), and the single questions answered without listing them all (the move at an
+// index, the moves of one piece kind onto a square), each with the reading of the board.
+std::unique_ptr<Rules> BenchPosition(int which) {
+    auto r = std::make_unique<Rules>();
+    TGameOpt opt = Preset(GameKind::Chess, 0);
+    size_t pos = 0;
+    std::string messages;
+    TextToPosition(*r, GameKind::Chess, opt, Positions[which], pos, messages);
+    return r;
+}
+
+void BM_ListLegalMoves(benchmark::State& state) {
+    auto r = BenchPosition(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        r->ListLegalMoves();
+        benchmark::DoNotOptimize(r->MoveCount());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ListLegalMoves)->Arg(0)->Arg(1);
+
+void BM_QueryMoveAt(benchmark::State& state) {
+    auto r = BenchPosition(static_cast<int>(state.range(0)));
+    r->ListLegalMoves();
+    const int count = r->MoveCount();
+    int index = 0;
+    for (auto _ : state) {
+        ChessQuery query(*r);
+        PieceMove move;
+        benchmark::DoNotOptimize(query.MoveAt(index, move));
+        index = index + 1 < count ? index + 1 : 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_QueryMoveAt)->Arg(0)->Arg(1);
+
+void BM_QueryMovesTo(benchmark::State& state) {
+    auto r = BenchPosition(static_cast<int>(state.range(0)));
+    r->ListLegalMoves();
+    std::vector<PieceMove> moves;
+    for (int i = 0; i < r->MoveCount(); ++i)
+        moves.push_back(r->PieceMoveAt(i));
+    size_t next = 0;
+    std::array<IndexedMove, ChessQuery::MaxFound> found;
+    for (auto _ : state) {
+        const PieceMove& m = moves[next];
+        ChessQuery query(*r);
+        benchmark::DoNotOptimize(query.MovesTo(std::abs(m.Piece), m.To, found));
+        next = next + 1 < moves.size() ? next + 1 : 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_QueryMovesTo)->Arg(0)->Arg(1);
 
 }  // namespace
 
