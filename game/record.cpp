@@ -78,15 +78,16 @@ void MoveEntries::resize(size_t n) {
 
 namespace {
 
-// Blocks of the size of a list, carved one after the other from slabs of 2 MB as lists are
-// made; freed blocks wait in a chain for the next list. Slabs stay with the pool for the lists
-// of the next file. The sanitizer builds take every list from the general allocator, so that
-// its checks see them.
+// Blocks of one size, carved one after the other from slabs of 2 MB as they are taken; freed
+// blocks wait in a chain for the next one. Slabs stay with the pool for the records of the
+// next file. The sanitizer builds take every block from the general allocator, so that its
+// checks see them.
 //
 // A slab is aligned to its size and the system is asked to back it with one large page where
 // it can: a file of a million moves then takes a few dozen page faults for its lists instead
 // of ten thousand.
-class ListPool {
+template <size_t BlockBytes>
+class BlockPool {
   public:
     void* Take() {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -96,7 +97,7 @@ class ListPool {
             return block;
         }
         if (left_ < BlockBytes) {
-            // A new slab, not cleared: every list is constructed in its block.
+            // A new slab, not cleared: every record is constructed in its block.
             void* slab = std::aligned_alloc(SlabBytes, SlabBytes);
             if (slab == nullptr) throw std::bad_alloc();
 #ifdef __linux__
@@ -123,8 +124,10 @@ class ListPool {
         Block* Next;
     };
     static constexpr size_t SlabBytes = size_t{2} << 20;
-    static constexpr size_t BlockBytes = sizeof(MoveList);
-    static_assert(BlockBytes % alignof(MoveList) == 0 && BlockBytes >= sizeof(Block));
+    // Blocks follow each other from the slab's start: each is aligned as the records are
+    // (their size is a multiple of their alignment) and can hold the chain's link.
+    static_assert(BlockBytes % alignof(Block) == 0 && BlockBytes >= sizeof(Block));
+    static_assert(BlockBytes <= SlabBytes);
 
     std::mutex mutex_;
     Block* free_ = nullptr;
@@ -142,26 +145,47 @@ constexpr bool UsePool = false;
 constexpr bool UsePool = true;
 #endif
 
-// Never destroyed: lists may still be freed while the program ends.
-ListPool& Pool() {
-    static ListPool* const pool = new ListPool;
+// The pool of the records of type T. Never destroyed: records may still be freed while the
+// program ends.
+template <class T>
+BlockPool<sizeof(T)>& Pool() {
+    static_assert(alignof(T) <= alignof(std::max_align_t));
+    static auto* const pool = new BlockPool<sizeof(T)>;
     return *pool;
 }
 
-}  // namespace
-
-void* MoveList::operator new(size_t size) {
+template <class T>
+void* TakeBlock(size_t size) {
     if (!UsePool) return ::operator new(size);
-    return Pool().Take();
+    return Pool<T>().Take();
 }
 
-void MoveList::operator delete(void* block) {
+template <class T>
+void GiveBlock(void* block) {
     if (block == nullptr) return;
     if (!UsePool) {
         ::operator delete(block);
         return;
     }
-    Pool().Give(block);
+    Pool<T>().Give(block);
+}
+
+}  // namespace
+
+void* MoveList::operator new(size_t size) {
+    return TakeBlock<MoveList>(size);
+}
+
+void MoveList::operator delete(void* block) {
+    GiveBlock<MoveList>(block);
+}
+
+void* TGame::operator new(size_t size) {
+    return TakeBlock<TGame>(size);
+}
+
+void TGame::operator delete(void* block) {
+    GiveBlock<TGame>(block);
 }
 
 MoveList::~MoveList() {

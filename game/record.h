@@ -180,6 +180,10 @@ struct TGame {
 
     TGame() = default;
     TGame(TGame&&) = default;
+    // Records come from a pool of equal blocks, as lists do: a file of many games keeps them
+    // in a few large pages.
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
     TGame& operator=(TGame&&) = default;
     TGame(const TGame&) = delete;
     TGame& operator=(const TGame&) = delete;
