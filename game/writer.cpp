@@ -189,7 +189,11 @@ class MoveTextWriter {
         }
         text += moveText;
         text += " ";
-        text += MarksText(node.Marks, html_ ? MarkStyle::Html : MarkStyle::Pgn);
+        if (node.Marks != std::array<uint8_t, 3>{}) {
+            text += MarksText(node.Marks, html_ ? MarkStyle::Html : MarkStyle::Pgn);
+        }
+        // Most moves have neither a time nor details (comments, evaluation).
+        if (node.Time == 0 && !node.Details) return text;
 
         std::string block = node.CommentBefore();
         if (!html_ && node.Time != 0) block += "[%emt " + MoveTimeText(node.Time) + "]";

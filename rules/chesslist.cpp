@@ -97,9 +97,7 @@ ChessQuery::ChessQuery(Rules& r) : r_(r) {
         geo.MustCaptureLevel == 2) {
         return;
     }
-    for (int c = 0; c < 8; ++c) {
-        if (geo.RunCell[static_cast<size_t>(c)] < 0) return;
-    }
+    if (!geo.AllRuns) return;  // each rank one run of the square list
     first_ = geo.FirstSquare;
     stride_ = geo.Stride;
     side_ = r.Current.SideToMove;
@@ -170,7 +168,7 @@ uint64_t ChessQuery::ListOrder(uint64_t squares) const {
     const Geometry& geo = r_.Geo;
     uint64_t order = 0;
     for (int c = 0; c < 8; ++c) {
-        const int y = geo.Coords[static_cast<size_t>(geo.RunCell[static_cast<size_t>(c)])].Y;
+        const int y = geo.RunRank[static_cast<size_t>(c)];
         const auto& runOrder = geo.RunOrders[geo.RunOrder[static_cast<size_t>(c)]];
         order |= uint64_t{runOrder[(squares >> (8 * y)) & 0xFF]} << (8 * c);
     }

@@ -128,6 +128,7 @@ namespace {
 void FindRuns(Geometry& g) {
     g.RunCell.fill(-1);
     g.RunOrder.fill(0);
+    g.RunRank.fill(-1);
     std::array<std::array<uint8_t, 8>, 2> orders{};  // list position of each cell offset
     int found = 0;
     for (int c = 0; c < g.SquareCount / 8; ++c) {
@@ -151,7 +152,13 @@ void FindRuns(Geometry& g) {
         }
         g.RunCell[static_cast<size_t>(c)] = static_cast<int16_t>(low);
         g.RunOrder[static_cast<size_t>(c)] = static_cast<uint8_t>(index);
+        if (g.Coords[static_cast<size_t>(low)].Y == g.Coords[static_cast<size_t>(low + 7)].Y) {
+            g.RunRank[static_cast<size_t>(c)] = g.Coords[static_cast<size_t>(low)].Y;
+        }
     }
+    g.AllRuns = g.SquareCount % 8 == 0 &&
+                std::all_of(g.RunCell.begin(), g.RunCell.begin() + g.SquareCount / 8,
+                            [](int cell) { return cell >= 0; });
     // Each table entry adds the lowest bit's list position to the entry without that bit.
     for (int k = 0; k < found; ++k) {
         auto& table = g.RunOrders[static_cast<size_t>(k)];

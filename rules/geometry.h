@@ -48,6 +48,10 @@ struct Geometry {
     std::array<int16_t, MaxRuns> RunCell{};
     std::array<uint8_t, MaxRuns> RunOrder{};
     std::array<std::array<uint8_t, 256>, 2> RunOrders{};
+    // Every run of the list is such a run (and the list has whole runs only); RunRank[c] is
+    // then the row of run c's cells, when they lie in one row.
+    bool AllRuns = false;
+    std::array<int16_t, MaxRuns> RunRank{};
 
     // Step table: a row per side; the rules object keeps a copy of the side to move's row.
     std::array<StepRow, 2> Steps{};
