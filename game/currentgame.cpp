@@ -190,7 +190,9 @@ bool CurrentGame::PlayMove(uint16_t candidate, bool byEngine, int32_t timeMs,
     LoadCurrentPosition();
     rules_.MakeMove(record);
     rules_.SwitchSide();
-    g.CurrentPosition = rules_.Current;
+    // The board's squares and the position's fields; the cells around the board stay as the
+    // record's start gave them.
+    rules_.CopyPosition(rules_.Current, g.CurrentPosition);
     g.CurrentPosition.Ply = before.Ply;  // AddMoveToTree counts the ply
     if (!AddMoveToTree(stored, true)) {
         g.CurrentPosition = before;
@@ -298,7 +300,9 @@ void CurrentGame::RecordMove(uint16_t move, const uint8_t* record) {
     const int32_t ply = g.CurrentPosition.Ply;
     rules_.MakeMove(record);
     rules_.SwitchSide();
-    g.CurrentPosition = rules_.Current;
+    // The board's squares and the position's fields; the cells around the board stay as the
+    // record's start gave them.
+    rules_.CopyPosition(rules_.Current, g.CurrentPosition);
     g.CurrentPosition.Ply = ply;  // AddMoveToTree counts the ply
     AddMoveToTree(move, false);
     rules_.Current.Ply = g.CurrentPosition.Ply;

@@ -175,12 +175,12 @@ class MoveTextWriter {
         const int mover = r_.Current.SideToMove;
         // Checks and mates are marked ("Qh5+", "Qxf7#"), as the file standard asks.
         std::string moveText;
-        std::optional<rules::ChessQuery> query = std::move(next_);
-        next_.reset();
-        if (play && !listed_ && !query) query.emplace(r_);
-        if (play && query && query->Covered()) {
-            moveText = QuickMoveText(*query, node.Move);
+        if (!play) next_.reset();
+        if (play && !listed_ && !next_) next_.emplace(r_);
+        if (play && next_ && next_->Covered()) {
+            moveText = QuickMoveText(node.Move);
         } else {
+            next_.reset();
             moveText = ListedMoveText(node.Move, play);
         }
         if (html_) {
@@ -234,20 +234,18 @@ class MoveTextWriter {
         return text;
     }
 
-    // The same for a chess position the quick search covers, without listing every move: the
+    // The same for a chess position the query next_ covers, without listing every move: the
     // move is found by its index, its origin told apart from the moves of its kind onto the
     // same square, and it is made; the query of the position after it gives the mark and is
     // kept for the next move's text.
-    std::string QuickMoveText(rules::ChessQuery& query, uint16_t index) {
+    std::string QuickMoveText(uint16_t index) {
+        rules::ChessQuery& query = *next_;
         rules::PieceMove move;
         const bool real = query.MoveAt(index, move);
         std::string text = "--";
         if (real) {
-            std::array<rules::IndexedMove, rules::ChessQuery::MaxFound> found;
-            const int count = query.Rivals(move, found);
             std::array<rules::PieceMove, rules::ChessQuery::MaxFound> rivals;
-            for (int i = 0; i < count; ++i)
-                rivals[static_cast<size_t>(i)] = found[static_cast<size_t>(i)].Move;
+            const int count = query.Rivals(move, rivals);
             text = rules::StandardMoveText(r_, move, rivals.data(), count);
         }
         r_.MakeMove(real ? rules::MoveBytes(move) : nullptr);
@@ -290,7 +288,8 @@ class MoveTextWriter {
     std::string& out_;
     size_t lineLength_ = 0;
     bool listed_ = false;  // r_'s list holds the legal moves of r_.Current (made by play)
-    // The query of r_.Current made after the last move played, for the next move's text.
+    // The query of r_.Current made after the last move played, for the next move's text (and
+    // made for it when a line starts).
     std::optional<rules::ChessQuery> next_;
 };
 

@@ -537,13 +537,18 @@ int ChessQuery::MovesTo(int code, int to, std::array<IndexedMove, MaxFound>& out
     return found;
 }
 
-int ChessQuery::Rivals(const PieceMove& move, std::array<IndexedMove, MaxFound>& out) {
+int ChessQuery::Rivals(const PieceMove& move, std::array<PieceMove, MaxFound>& out) {
     const int code = move.Piece * sign_;
     // A pawn's text names its file when it captures, never its rank, and a single king has no
     // rival.
     if (code < 2 || code > 5) return 0;
     const uint64_t others = OwnOfCode(code) & ~Bit(BitOf(r_.Geo, move.From));
-    return Reaching(code, BitOf(r_.Geo, move.To), others) == 0 ? 0 : MovesTo(code, move.To, out);
+    if (Reaching(code, BitOf(r_.Geo, move.To), others) == 0) return 0;
+    std::array<IndexedMove, MaxFound> found;
+    const int count = MovesTo(code, move.To, found);
+    for (int i = 0; i < count; ++i)
+        out[static_cast<size_t>(i)] = found[static_cast<size_t>(i)].Move;
+    return count;
 }
 
 int ChessQuery::ListAll(uint8_t* list) {

@@ -51,9 +51,9 @@ class ChessQuery {
     static constexpr int MaxFound = 16;
     int MovesTo(int code, int to, std::array<IndexedMove, MaxFound>& out);
     // The legal moves a move's text must tell its origin from (the side's other moves of its
-    // piece kind onto its square, and the move itself), written to out as by MovesTo; none
+    // piece kind onto its square, and the move itself), written to out in list order; none
     // when no other piece of the kind reaches the square (pawns and kings never need them).
-    int Rivals(const PieceMove& move, std::array<IndexedMove, MaxFound>& out);
+    int Rivals(const PieceMove& move, std::array<PieceMove, MaxFound>& out);
     // Writes every legal move to `list` and the generator state a listing leaves to r.Gen;
     // returns how many.
     int ListAll(uint8_t* list);
