@@ -124,6 +124,11 @@ std::optional<FileText> ReadFileText(const std::filesystem::path& path, const Re
                     ok = false;
                 } else {
                     text.data_ = static_cast<char*>(memory);
+#ifdef MADV_HUGEPAGE
+                    // A large text is backed by large pages where the system can: a few
+                    // faults instead of one per page.
+                    ::madvise(memory, text.mapped_, MADV_HUGEPAGE);
+#endif
                 }
             }
             // A file that shrinks while it is read gives what it still holds.
