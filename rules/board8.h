@@ -6,7 +6,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 #if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
@@ -130,8 +129,7 @@ class Ranks {
     uint64_t Gather(Test test) const {
         uint64_t bits = 0;
         for (int p = 0; p < 4; ++p) {
-            const uint64_t mask =
-                static_cast<uint16_t>(_mm_movemask_epi8(test(pairs_[p])));
+            const uint64_t mask = static_cast<uint16_t>(_mm_movemask_epi8(test(pairs_[p])));
             bits |= mask << (16 * p);
         }
         return bits;
@@ -201,21 +199,21 @@ constexpr Tables MakeTables() {
 
 inline constexpr Tables T = MakeTables();
 
-// The squares a slider on s reaches along directions First..Last - 1 on a board occupied as
-// given: each ray up to and with its first piece. A ray without a piece ends at the board's
-// corner square beyond which nothing lies (63 rising, 0 falling), so no branch is needed.
-template <int First, int Last>
-uint64_t SlideTargets(int s, uint64_t occupied) {
-    uint64_t reach = 0;
-    [&]<int... D>(std::integer_sequence<int, D...>) {
-        ((reach |= T.Ray[First + D][s] &
-                   ~T.Ray[First + D]
-                         [Rising(First + D)
-                              ? std::countr_zero((T.Ray[First + D][s] & occupied) | Bit(7, 7))
-                              : 63 - std::countl_zero((T.Ray[First + D][s] & occupied) | 1)]),
-         ...);
-    }(std::make_integer_sequence<int, Last - First>{});
-    return reach;
+// The squares a slider on s reaches along direction D on a board occupied as given: the ray up
+// to and with its first piece. A ray without a piece ends at the board's corner square beyond
+// which nothing lies (63 rising, 0 falling), so no branch is needed.
+template <int D>
+uint64_t RayTo(int s, uint64_t occupied) {
+    const uint64_t ray = T.Ray[D][s];
+    const int end = Rising(D) ? std::countr_zero((ray & occupied) | Bit(7, 7))
+                              : 63 - std::countl_zero((ray & occupied) | 1);
+    return ray & ~T.Ray[D][end];
+}
+
+// The same along several directions.
+template <int... D>
+uint64_t RaysTo(int s, uint64_t occupied) {
+    return (RayTo<D>(s, occupied) | ...);
 }
 
 // One side's pieces on the board and every piece's square, as bit sets.

@@ -71,13 +71,12 @@ int BitOf(const Geometry& geo, int cell) {
 }
 
 // Writes record n of out: MovePriority 0, From, To, Piece, Victim, Special, Mark 0, Spare 0.
-[[gnu::always_inline]] inline void Put(uint8_t* out, int n, int from, int to, int piece,
-                                       int victim, int special) {
-    uint64_t word = uint64_t{static_cast<uint8_t>(from)} << 8 |
-                    uint64_t{static_cast<uint8_t>(to)} << 16 |
-                    uint64_t{static_cast<uint8_t>(piece)} << 24 |
-                    uint64_t{static_cast<uint8_t>(victim)} << 32 |
-                    uint64_t{static_cast<uint8_t>(special)} << 40;
+[[gnu::always_inline]] inline void Put(uint8_t* out, int n, int from, int to, int piece, int victim,
+                                       int special) {
+    uint64_t word =
+        uint64_t{static_cast<uint8_t>(from)} << 8 | uint64_t{static_cast<uint8_t>(to)} << 16 |
+        uint64_t{static_cast<uint8_t>(piece)} << 24 | uint64_t{static_cast<uint8_t>(victim)} << 32 |
+        uint64_t{static_cast<uint8_t>(special)} << 40;
     if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
     std::memcpy(out + static_cast<size_t>(n) * sizeof(PieceMove), &word, sizeof word);
 }
@@ -92,9 +91,8 @@ PieceMove Read(const uint8_t* list, int n) {
 
 ChessQuery::ChessQuery(Rules& r) : r_(r) {
     const Geometry& geo = r.Geo;
-    if (geo.Kind != GameKind::Chess || geo.Width != 8 || geo.Height != 8 ||
-        geo.SquareCount != 64 || geo.Opt.Illegal || geo.Opt.ReuseCaptured ||
-        geo.MustCaptureLevel == 2) {
+    if (geo.Kind != GameKind::Chess || geo.Width != 8 || geo.Height != 8 || geo.SquareCount != 64 ||
+        geo.Opt.Illegal || geo.Opt.ReuseCaptured || geo.MustCaptureLevel == 2) {
         return;
     }
     if (!geo.AllRuns) return;  // each rank one run of the square list
@@ -148,9 +146,7 @@ ChessQuery::ChessQuery(Rules& r) : r_(r) {
     }
     inCheck_ = checkers != 0;
     // Out of check every square; in a double check only the king moves.
-    allowed_ = !inCheck_                         ? ~uint64_t{0}
-               : std::has_single_bit(checkers) ? answers
-                                               : 0;
+    allowed_ = !inCheck_ ? ~uint64_t{0} : std::has_single_bit(checkers) ? answers : 0;
 
     if (const Coord ep = geo.Coords[r.Current.EpSquare]; ep.X >= 0 && ep.Y >= 0) {
         enPassantFrom_ = T.PawnFrom[side_][ep.X + 8 * ep.Y];
@@ -258,7 +254,8 @@ int ChessQuery::Pawn(int from, int b, int piece, uint64_t allowed, uint8_t* out)
             } else {
                 add(cell, victim, SpecialNone);
             }
-        } else if (victim == 0 && cell == r_.Current.EpSquare && EnPassantStands(from, cell, piece)) {
+        } else if (victim == 0 && cell == r_.Current.EpSquare &&
+                   EnPassantStands(from, cell, piece)) {
             add(cell, 0, SpecialEnPassant);
         }
     }
@@ -282,9 +279,10 @@ int ChessQuery::Slides(int from, int b, int piece, int firstStep, int lastStep, 
                        uint8_t* out) const {
     if constexpr (!Write) {
         // Counting needs no order: the squares of the piece's rays, taken together.
-        const uint64_t reach = firstStep == 4   ? board8::SlideTargets<4, 8>(b, occupied_)
-                               : lastStep == 4 ? board8::SlideTargets<0, 4>(b, occupied_)
-                                               : board8::SlideTargets<0, 8>(b, occupied_);
+        using board8::RaysTo;
+        const uint64_t reach = firstStep == 4  ? RaysTo<4, 5, 6, 7>(b, occupied_)
+                               : lastStep == 4 ? RaysTo<0, 1, 2, 3>(b, occupied_)
+                                               : RaysTo<0, 1, 2, 3, 4, 5, 6, 7>(b, occupied_);
         return board8::Count(reach & ~own_ & allowed);
     }
     int n = 0;
@@ -406,8 +404,11 @@ int ChessQuery::Find(int index, int k, int t, PieceMove& move) const {
     }
     const auto found = [&](int square, int place) {
         const int cell = CellOf(square);
-        move = PieceMove{0, static_cast<uint8_t>(from), static_cast<uint8_t>(cell),
-                         static_cast<int8_t>(piece), board_[cell], SpecialNone, 0, 0};
+        move = PieceMove{};
+        move.From = static_cast<uint8_t>(from);
+        move.To = static_cast<uint8_t>(cell);
+        move.Piece = static_cast<int8_t>(piece);
+        move.Victim = board_[cell];
         return place;
     };
     int place = 0;
@@ -520,7 +521,8 @@ int ChessQuery::MovesTo(int code, int to, std::array<IndexedMove, MaxFound>& out
         if (to >= 0) {
             const int place = Find(piece, 0, BitOf(r_.Geo, to), m);
             if (place != -2) {
-                if (place >= 0 && found < MaxFound) out[static_cast<size_t>(found++)] = {base + place, m};
+                if (place >= 0 && found < MaxFound)
+                    out[static_cast<size_t>(found++)] = {base + place, m};
                 if (reaching != 0) base += PieceMoves<false>(piece, nullptr);
                 return reaching != 0;
             }

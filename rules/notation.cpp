@@ -133,7 +133,8 @@ std::string OriginPart(const Rules& r, const PieceMove& m, int style, Rivals riv
     bool needFile = false, needRank = false;
     const Coord from = r.SquareXY(m.From);
     for (int i = 0; i < rivals.Count; ++i) {
-        const PieceMove o = ReadPieceMove(rivals.Moves + static_cast<size_t>(i) * sizeof(PieceMove));
+        const PieceMove o =
+            ReadPieceMove(rivals.Moves + static_cast<size_t>(i) * sizeof(PieceMove));
         if (o.Special == SpecialDrop || o.From == m.From || o.Piece != m.Piece || o.To != m.To) {
             continue;
         }
@@ -644,7 +645,8 @@ bool MoveReader::FitsSlot(const Slot& slot, const uint8_t* move, int index, bool
             return false;
         }
         const std::string_view before(text.data(), text.size() - lead.size());
-        return before == OriginPart(r_, m, style_, ListedMoves(r_)) || before == ReaderParts(m.From).first;
+        return before == OriginPart(r_, m, style_, ListedMoves(r_)) ||
+               before == ReaderParts(m.From).first;
     }
     return index == 0 && style_ == 4 && slot.Lead == OriginPart(r_, m, style_, ListedMoves(r_));
 }

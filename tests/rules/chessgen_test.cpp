@@ -459,10 +459,12 @@ bool QueryAnswersAsTheListing(Rules& r, const std::string& where) {
         for (int i = 0; i < n; ++i) {
             PieceMove l;
             std::memcpy(&l, listed[static_cast<size_t>(i)].data(), sizeof l);
-            if (std::abs(l.Piece) == code && (to < 0 || l.To == to)) expected.emplace_back(i, bytes(l));
+            if (std::abs(l.Piece) == code && (to < 0 || l.To == to))
+                expected.emplace_back(i, bytes(l));
         }
         for (int i = 0; i < count; ++i)
-            actual.emplace_back(found[static_cast<size_t>(i)].Index, bytes(found[static_cast<size_t>(i)].Move));
+            actual.emplace_back(found[static_cast<size_t>(i)].Index,
+                                bytes(found[static_cast<size_t>(i)].Move));
         same = expected == actual;
     }
     if (!same) ADD_FAILURE() << where << ": the query differs from the listing";
@@ -502,7 +504,8 @@ TEST(ChessGen, RanksReadInWordsAndInPairsAgree) {
         ASSERT_EQ(pairs.Side0(), words.Side0()) << round;
         ASSERT_EQ(pairs.Side1(), words.Side1()) << round;
         for (int code = -17; code <= 17; ++code)
-            ASSERT_EQ(pairs.Equal(static_cast<int8_t>(code)), words.Equal(static_cast<int8_t>(code)))
+            ASSERT_EQ(pairs.Equal(static_cast<int8_t>(code)),
+                      words.Equal(static_cast<int8_t>(code)))
                 << round << " code " << code;
     }
 }
@@ -517,8 +520,8 @@ TEST(ChessGen, QueriesAnswerAsTheListing) {
         int compared = 0;
         testing::PlayRandomGames(*r, 29, 6, 120, [&](int g, int ply) {
             ++compared;
-            return QueryAnswersAsTheListing(*r, "game " + std::to_string(g) + " ply " +
-                                                    std::to_string(ply));
+            return QueryAnswersAsTheListing(
+                *r, "game " + std::to_string(g) + " ply " + std::to_string(ply));
         });
         EXPECT_GT(compared, 300);
     }
@@ -532,7 +535,8 @@ TEST(ChessGen, QueriesAnswerAsTheListing) {
     };
     std::ifstream reference(std::string(TVX_REFDATA_DIR) + "/perft/perft_chess.txt");
     for (std::string line; std::getline(reference, line);) {
-        if (!line.empty() && line[0] != '#') positions.emplace_back(line.substr(0, line.find(';')), 2);
+        if (!line.empty() && line[0] != '#')
+            positions.emplace_back(line.substr(0, line.find(';')), 2);
     }
     for (const auto& [fen, depth] : positions) {
         auto r = std::make_unique<Rules>();
