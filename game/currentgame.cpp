@@ -280,19 +280,12 @@ void CurrentGame::ResetToStart() {
 }
 
 void CurrentGame::RecordMove(uint16_t move, bool listReady) {
-    if (listReady) {
-        // The rules' list holds the legal moves of the current position already.
-        RecordMove(move, move < rules_.MoveCount() ? rules_.MoveAt(move) : nullptr);
-        return;
+    // Unless the rules' list holds the legal moves of the current position already.
+    if (!listReady) {
+        LoadCurrentPosition();
+        rules_.ListLegalMoves();
     }
-    TGame& g = Game();
-    const int32_t ply = g.CurrentPosition.Ply;
-    LoadCurrentPosition();
-    ReplayMove(rules_, move);
-    g.CurrentPosition = rules_.Current;
-    g.CurrentPosition.Ply = ply;  // AddMoveToTree counts the ply
-    AddMoveToTree(move, false);
-    rules_.Current.Ply = g.CurrentPosition.Ply;
+    RecordMove(move, move < rules_.MoveCount() ? rules_.MoveAt(move) : nullptr);
 }
 
 void CurrentGame::RecordMove(uint16_t move, const uint8_t* record) {

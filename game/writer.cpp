@@ -175,7 +175,6 @@ class MoveTextWriter {
         const int mover = r_.Current.SideToMove;
         // Checks and mates are marked ("Qh5+", "Qxf7#"), as the file standard asks.
         std::string moveText;
-        if (!play) next_.reset();
         if (play && !listed_ && !next_) next_.emplace(r_);
         if (play && next_ && next_->Covered()) {
             moveText = QuickMoveText(node.Move);
@@ -218,15 +217,9 @@ class MoveTextWriter {
         uint8_t* move = index < r_.MoveCount() ? r_.MoveAt(index) : nullptr;
         std::string text;
         if (play) {
-            // The mark comes from the listing after the move: the side to move in check, and
-            // mated when it has no legal move.
             text = rules::MoveToText(r_, move, false, rules::NotationSettings{});
             PlayListedMove(r_, index);
-            r_.ListLegalMoves();
-            listed_ = true;
-            if (move != nullptr && r_.Gen.InCheck[r_.Current.SideToMove] != 0) {
-                text += r_.MoveCount() == 0 ? '#' : '+';
-            }
+            MarkFromListing(text, move != nullptr);
         } else {
             if (move != nullptr) rules::MarkCheck(r_, move);
             text = rules::MoveToText(r_, move, false, rules::NotationSettings{});
@@ -254,15 +247,22 @@ class MoveTextWriter {
         next_.emplace(r_);
         if (!next_->Covered()) {
             next_.reset();
-            r_.ListLegalMoves();
-            listed_ = true;
-            if (real && r_.Gen.InCheck[r_.Current.SideToMove] != 0) {
-                text += r_.MoveCount() == 0 ? '#' : '+';
-            }
+            MarkFromListing(text, real);
         } else if (real && next_->InCheck()) {
             text += next_->HasMove() ? '+' : '#';
         }
         return text;
+    }
+
+    // Lists the legal moves of the position a move led to, which the next move's text takes,
+    // and adds the move's mark (a real move only): "+" when the side to move is in check, "#"
+    // when it also has no legal move.
+    void MarkFromListing(std::string& text, bool real) {
+        r_.ListLegalMoves();
+        listed_ = true;
+        if (real && r_.Gen.InCheck[r_.Current.SideToMove] != 0) {
+            text += r_.MoveCount() == 0 ? '#' : '+';
+        }
     }
 
     void Append(const std::string& entry) {

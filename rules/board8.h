@@ -199,21 +199,20 @@ constexpr Tables MakeTables() {
 
 inline constexpr Tables T = MakeTables();
 
-// The squares a slider on s reaches along direction D on a board occupied as given: the ray up
+// The squares a slider on s reaches along direction d on a board occupied as given: the ray up
 // to and with its first piece. A ray without a piece ends at the board's corner square beyond
 // which nothing lies (63 rising, 0 falling), so no branch is needed.
-template <int D>
-uint64_t RayTo(int s, uint64_t occupied) {
-    const uint64_t ray = T.Ray[D][s];
-    const int end = Rising(D) ? std::countr_zero((ray & occupied) | Bit(7, 7))
+[[gnu::always_inline]] inline uint64_t RayTo(int d, int s, uint64_t occupied) {
+    const uint64_t ray = T.Ray[d][s];
+    const int end = Rising(d) ? std::countr_zero((ray & occupied) | Bit(7, 7))
                               : 63 - std::countl_zero((ray & occupied) | 1);
-    return ray & ~T.Ray[D][end];
+    return ray & ~T.Ray[d][end];
 }
 
-// The same along several directions.
+// The same along several directions, each known when compiled.
 template <int... D>
 uint64_t RaysTo(int s, uint64_t occupied) {
-    return (RayTo<D>(s, occupied) | ...);
+    return (RayTo(D, s, occupied) | ...);
 }
 
 // One side's pieces on the board and every piece's square, as bit sets.
@@ -268,24 +267,6 @@ class Attackers {
                ((T.Lines[s] & straight_) != 0 && Slides(s, 4, occupied, straight_));
     }
 
-    // The other side's pieces pinned to its king on square k (a bit number): on each ray from
-    // the king, its own piece followed by a slider of this side moving along that ray. pinned
-    // receives their bit numbers; returns how many.
-    int Pinned(int k, std::array<int, 8>& pinned) const {
-        int count = 0;
-        for (int d = 0; d < 8; ++d) {
-            const uint64_t ray = T.Ray[d][k];
-            const uint64_t sliders = d < 4 ? diagonal_ : straight_;
-            if ((ray & sliders) == 0) continue;
-            const uint64_t blockers = ray & occupied_;
-            const int first = Nearest(d, blockers);
-            if ((theirs_ >> first & 1) != 0) continue;
-            const uint64_t beyond = blockers & ~(uint64_t{1} << first);
-            if (beyond != 0 && (sliders >> Nearest(d, beyond) & 1) != 0) pinned[count++] = first;
-        }
-        return count;
-    }
-
     // The square of the nearest of the pieces along ray direction d (blockers not empty).
     static int Nearest(int d, uint64_t blockers) {
         return Rising(d) ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
@@ -293,10 +274,6 @@ class Attackers {
 
   private:
     void Take(const uint64_t* byCode) {
-        uint64_t theirs = 0;
-        for (int code = 1; code <= KingCode; ++code)
-            theirs |= byCode[code];
-        theirs_ = theirs;
         pawns_ = byCode[1];
         knights_ = byCode[2];
         diagonal_ = byCode[3] | byCode[5];
@@ -315,7 +292,7 @@ class Attackers {
     }
 
     int bySide_ = 0;
-    uint64_t occupied_ = 0, theirs_ = 0;
+    uint64_t occupied_ = 0;
     uint64_t pawns_ = 0, knights_ = 0, diagonal_ = 0, straight_ = 0, kings_ = 0;
 };
 

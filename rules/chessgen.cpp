@@ -79,7 +79,6 @@ struct PieceBits {
     }
 };
 
-
 // What a pass produces. Attacks: the opponent's pass of a full generation (attack map and
 // evaluation sum, no records), and the side to move's with WriteMoves off. Moves: the side to
 // move's pass of a full generation (its sum and its move records with their ordering keys). List:
@@ -361,19 +360,6 @@ void GeneratorPass<P, Shogi>::KingMoves(int from, int piece) {
         attacked = !illegal_ && EnemyAttacks(from, from, enemy);
     }
     const bool inCheck = !illegal_ && attacked > 0;
-    // A listing that has the enemy's bit sets finds the pieces pinned to a king not in check
-    // for the legality filter, which would otherwise walk the rays from the king again.
-    if constexpr (!Full) {
-        if (enemy != nullptr && !inCheck && g_.PinKing < 0) {
-            std::array<int, 8> pinned{};
-            const Coord k = r_.Geo.Coords[static_cast<size_t>(from)];
-            g_.PinCount = static_cast<uint8_t>(enemy->Pinned(k.X + 8 * k.Y, pinned));
-            for (int i = 0; i < g_.PinCount; ++i) {
-                g_.Pinned[i] = static_cast<int16_t>(r_.Geo.SquareAt(pinned[i] % 8, pinned[i] / 8));
-            }
-            g_.PinKing = static_cast<int16_t>(from);
-        }
-    }
     if (inCheck) {
         g_.InCheck[side_] = 1;
         Score(-weight_[King]);
@@ -575,7 +561,6 @@ void ClearChessGeneration(GeneratorState& g, const Geometry& geo, bool maps) {
     g.PromotionSeen = {0, 0};
     g.InCheck = {0, 0};
     g.KingCount = {0, 0};
-    g.PinKing = -1;
     g.MaxPriority = 0;
 }
 

@@ -288,12 +288,8 @@ int ChessQuery::Slides(int from, int b, int piece, int firstStep, int lastStep, 
     int n = 0;
     for (int j = firstStep; j < lastStep; ++j) {
         const int d = Steps.Dir[side_][j];
-        const uint64_t ray = T.Ray[d][b];
-        const uint64_t blockers = ray & occupied_;
         // The ray up to its first piece, that piece taken unless it is the mover's own.
-        const uint64_t line =
-            blockers == 0 ? ray : ray & ~T.Ray[d][Attackers::Nearest(d, blockers)];
-        uint64_t targets = line & ~own_ & allowed;
+        uint64_t targets = board8::RayTo(d, b, occupied_) & ~own_ & allowed;
         const auto add = [&](int t) {
             const int to = CellOf(t);
             Put(out, n++, from, to, piece, board_[to], SpecialNone);
@@ -426,11 +422,7 @@ int ChessQuery::Find(int index, int k, int t, PieceMove& move) const {
     const int firstStep = code == 4 ? 4 : 0, lastStep = code == 3 ? 4 : 8;
     for (int j = firstStep; j < lastStep; ++j) {
         const int d = Steps.Dir[side_][j];
-        const uint64_t ray = T.Ray[d][b];
-        const uint64_t blockers = ray & occupied_;
-        const uint64_t line =
-            (blockers == 0 ? ray : ray & ~T.Ray[d][Attackers::Nearest(d, blockers)]) & ~own_ &
-            allowed;
+        const uint64_t line = board8::RayTo(d, b, occupied_) & ~own_ & allowed;
         if (t >= 0) {
             if ((line >> t & 1) != 0) {
                 // The squares of the ray before t come first.
@@ -586,7 +578,6 @@ int ChessQuery::ListAll(uint8_t* list) {
     g.KingCount = {0, 0};
     g.KingCount[side] = 1;
     g.KingSquares[side][0] = static_cast<int16_t>(kingCell_);
-    g.PinKing = -1;
     g.MaxPriority = 0;
     g.Writing = true;
     g.MoveCursor = n;

@@ -30,11 +30,6 @@ struct GeneratorState {
     // the first four. The legality filter reads them for the list the generation made.
     std::array<uint8_t, 2> KingCount{};
     std::array<std::array<int16_t, 4>, 2> KingSquares{};
-    // Chess listings on eight-by-eight boards: the side to move's pieces pinned to its king on
-    // PinKing when that king is not in check (PinKing -1: not found by the generation).
-    int16_t PinKing = -1;
-    uint8_t PinCount = 0;
-    std::array<int16_t, 8> Pinned{};
     // Evaluation sums per side, and the static score from the side to move's point of view.
     std::array<int, 2> Sum{};
     int16_t StaticEval = 0;

@@ -317,11 +317,7 @@ void Rules::LegalChessMoves() {
     std::array<int, 8> pinned{};
     int pinCount = 0;
     const bool quickPins = kingCount == 1 && !inCheck;
-    if (quickPins && Gen.PinKing == kings[0]) {
-        pinCount = Gen.PinCount;  // found by the listing
-        for (int k = 0; k < pinCount; ++k)
-            pinned[k] = Gen.Pinned[k];
-    } else if (quickPins) {
+    if (quickPins) {
         pinCount = FindPinned(
             board, Geo.Steps[side], kings[0], side == 0 ? 1 : -1,
             [](int d, int enemy) { return enemy == 5 || enemy == (d < 4 ? 3 : 4); }, pinned);

@@ -864,6 +864,18 @@ bool ParseStandardChessMove(const Rules& r, std::string_view text, StandardText&
     return true;
 }
 
+// Where the move text at or after pos starts (past blanks) and where it ends: at a blank or
+// a "{".
+std::pair<size_t, size_t> MoveTextSpan(std::string_view text, size_t pos) {
+    size_t start = std::min(pos, text.size());
+    while (start < text.size() && IsBlank(text[start]))
+        ++start;
+    size_t end = start;
+    while (end < text.size() && !IsBlank(text[end]) && text[end] != '{')
+        ++end;
+    return {start, end};
+}
+
 // The move of the standard form: the index of the one listed move it names, or -1 when the
 // text has another form or does not name exactly one move. It reads no differently from the
 // general reader below: every text it answers names a single candidate there too, so it only
@@ -897,20 +909,14 @@ int StandardChessMove(const Rules& r, std::string_view text) {
 
 int ReadStandardChessMove(Rules& r, std::string_view text, PieceMove& move) {
     if (ResolveStyle(r.Kind(), 0) != 1) return -1;
-    // The move text as TranslateMove takes it: from the first character that is not blank to
-    // a blank or "{".
-    size_t start = 0;
-    while (start < text.size() && IsBlank(text[start]))
-        ++start;
-    size_t end = start;
-    while (end < text.size() && !IsBlank(text[end]) && text[end] != '{')
-        ++end;
+    // The move text as TranslateMove takes it.
+    const auto [start, end] = MoveTextSpan(text, 0);
     StandardText t;
     if (!ParseStandardChessMove(r, text.substr(start, end - start), t)) return -1;
     ChessQuery query(r);
     if (!query.Covered()) return -1;
     std::array<IndexedMove, ChessQuery::MaxFound> found;
-    const int count = query.MovesTo(t.Castle != SpecialNone ? 6 : t.Code,
+    const int count = query.MovesTo(t.Castle != SpecialNone ? board8::KingCode : t.Code,
                                     t.Castle != SpecialNone ? -1 : t.To, found);
     int index = -1;
     for (int i = 0; i < count; ++i) {
@@ -925,12 +931,7 @@ int ReadStandardChessMove(Rules& r, std::string_view text, PieceMove& move) {
 
 int TranslateMove(Rules& r, std::string_view text, size_t& pos, std::string& messages, int style) {
     style = ResolveStyle(r.Kind(), style);
-    size_t start = std::min(pos, text.size());
-    while (start < text.size() && IsBlank(text[start]))
-        ++start;
-    size_t end = start;
-    while (end < text.size() && !IsBlank(text[end]) && text[end] != '{')
-        ++end;
+    const auto [start, end] = MoveTextSpan(text, pos);
     const std::string_view original = text.substr(start, end - start);
     pos = start;
     if (original.empty()) {
