@@ -21,6 +21,14 @@ inline int16_t Wrap16(int x) {
     return static_cast<int16_t>(static_cast<uint16_t>(x));
 }
 
+// Whether a node's value may go into the table, which holds every value as the position's own.
+// A value at or below the node's alpha is only an upper bound: as a win it proves nothing (a
+// move that fails low against a mate window is no mate), so it is not stored. An upper bound
+// of a loss, or of an ordinary value, is kept as the table always kept it.
+inline bool Storable(int value, bool upperBound) {
+    return !(upperBound && value >= MateClass);
+}
+
 }  // namespace
 
 Engine::Engine(rules::Rules& rules, TranspositionTable& table, EngineHost& host)
@@ -81,15 +89,24 @@ void Engine::SetLeafValue(int score, uint8_t reason, int endPly) {
     ++LeafCounts[reason];
 }
 
+void Engine::SetNodeStaticValue(int p) {
+    const int score = Stack.StaticValue[p];
+    Stack.Alpha[p] = Wrap16(rules_.Opt().Suicide ? -score : score);
+    Stack.Leaf[p] = {static_cast<uint8_t>(p - 1), LeafDepth};
+    ++LeafCounts[LeafDepth];
+}
+
 void Engine::SetNodeWithoutLegalMove(int p) {
     // As the parent would have classified the node: a Depth leaf at the static value, a mate or
     // a stalemate (a draw in the kinds that have illegal moves: Chess and Shogi).
+    if (Stack.MinPriority[p] > 0) {
+        SetNodeStaticValue(p);
+        return;
+    }
     const bool suicide = rules_.Opt().Suicide;
     int score;
     LeafRecord leaf{static_cast<uint8_t>(p - 1), LeafDepth};
-    if (Stack.MinPriority[p] > 0) {
-        score = suicide ? -Stack.StaticValue[p] : Stack.StaticValue[p];
-    } else if (SideToMoveInCheck(p)) {
+    if (SideToMoveInCheck(p)) {
         const int lost = -32767 + Half(p);
         score = suicide ? -lost : lost;
         leaf.Reason = LeafCheckmate;
@@ -120,12 +137,15 @@ void Engine::GenerateChild(int p) {
     rules_.SearchPly = 0;
     const rules::GeneratorState& g = rules_.Gen;
     Stack.MoveCount[p + 1] = static_cast<uint16_t>(g.GenMoveCount);
-    Stack.StaticValue[p + 1] = g.StaticEval;
+    // A static value is never a mate score: only a position the rules have decided is.
+    Stack.StaticValue[p + 1] = static_cast<int16_t>(
+        std::clamp<int>(g.StaticEval, -LargestStaticScore, LargestStaticScore));
     PlyInfo& info = info_[p + 1];
     info.InCheck = g.InCheck;
     info.Sum = g.Sum;
     info.MaxPriority = g.MaxPriority;
     info.CaptureFlag = g.CaptureFlag;
+    info.LineComplete = rules_.Kind() == rules::GameKind::Gomoku ? g.LineComplete : 0;
 }
 
 bool Engine::ClassifyChild(int p, bool nullMove) {
@@ -202,9 +222,14 @@ bool Engine::ClassifyChild(int p, bool nullMove) {
             illegalChild_ = true;
             return true;
         }
-        // 6. No moves.
+        // 6. The game is over: a completed line (its empty cells are still listed as moves),
+        //    or no moves.
+        const int lost = -32767 + Half(p + 1);
+        if (info.LineComplete != 0) {
+            SetLeafValue(lost, LeafCheckmate, p);
+            return true;
+        }
         if (Stack.MoveCount[child] == 0) {
-            const int lost = -32767 + Half(p + 1);
             if (kind == GameKind::Gomoku) {
                 SetDrawValue(LeafNoPieceDraw, p);
             } else if (info.Sum[childSide] == 0) {
@@ -383,6 +408,10 @@ void Engine::SearchNode() {
     bool legalMove = false;
     bool searchedMove = false;
     bool firstSetsValue = false;
+    // A move left out for its low priority: the node does not know all its moves' values.
+    bool skippedMove = false;
+    // The window's lower end on entry: a value at or below it is only an upper bound.
+    const int entryAlpha = Stack.Alpha[p];
 
     // 5.
     PollMessages();
@@ -407,13 +436,14 @@ void Engine::SearchNode() {
 
             // The root skips moves already proven lost.
             if (p == 1 && RootScore[number] != NoScore && RootScore[number] <= -32735 &&
-                MateMode != 2 && RootLeaf[number].Reason != LeafAlpha &&
-                RootLeaf[number].Reason != LeafBeta) {
+                ProvenMate(RootScore[number], RootBound[number]) && MateMode != 2 &&
+                RootLeaf[number].Reason != LeafAlpha && RootLeaf[number].Reason != LeafBeta) {
                 ++Stack.MoveIndex[p];
                 continue;
             }
             // 7.3
             if (!nullMove && move[0] < Stack.MinPriority[p]) {
+                skippedMove = true;
                 ++Stack.MoveIndex[p];
                 continue;
             }
@@ -464,10 +494,12 @@ void Engine::SearchNode() {
                     } else if (!nullMove && (s > Stack.Alpha[p] || firstSetsValue)) {
                         bestMove_[p] = number;
                         // Keyed by the position after the move, which is still on the board.
-                        table_.StoreHash(
-                            {r.Current.HashKey, r.Current.HashLock, p, r.Current.SideToMove},
-                            Stack.Leaf[p + 1].Reason, HashEntry::Exact, Stack.RemainingDepth[p],
-                            static_cast<uint16_t>(number), Wrap16(s));
+                        if (Storable(s, s <= Stack.Alpha[p])) {
+                            table_.StoreHash(
+                                {r.Current.HashKey, r.Current.HashLock, p, r.Current.SideToMove},
+                                Stack.Leaf[p + 1].Reason, HashEntry::Exact, Stack.RemainingDepth[p],
+                                static_cast<uint16_t>(number), Wrap16(s));
+                        }
                         Stack.Alpha[p] = Wrap16(s);
                         Stack.Leaf[p] = Stack.Leaf[p + 1];
                         Stack.Pv[p][0] = static_cast<uint16_t>(number);
@@ -484,19 +516,27 @@ void Engine::SearchNode() {
             // 7.7
             ++Stack.MoveIndex[p];
         }
-        // Every move searched left the own king attacked: the node's value does not come from
-        // its moves. Beyond the horizon (only forcing moves searched) the quiet moves were not
-        // looked at, so the position is a leaf at its static value; with every move searched
-        // the side has no legal move: mated when in check, else stalemated.
-        if (p >= 2 && SearchResult == SearchRunning && !cutoff && searchedMove && !legalMove &&
-            Stack.MoveIndex[p] >= Stack.MoveCount[p]) {
+        // A node whose moves gave it no value, or only the value of a lost game, may not have
+        // looked at all its moves. When it left moves out for their low priority (beyond the
+        // horizon), its quiet moves were not looked at: it neither knows anything from its
+        // window nor has it lost because every move it searched loses. Its value is then its
+        // static value, as if none of its moves had been forcing enough, and it keeps no best
+        // move. When every move was searched and each left the own king attacked, the side has
+        // no legal move: mated when in check, else stalemated.
+        const bool ended = p >= 2 && SearchResult == SearchRunning && !cutoff &&
+                           Stack.MoveIndex[p] >= Stack.MoveCount[p];
+        if (ended && skippedMove && (!legalMove || Stack.Alpha[p] <= -MateClass)) {
+            SetNodeStaticValue(p);
+            bestMove_[p] = -1;
+        } else if (ended && searchedMove && !legalMove) {
             SetNodeWithoutLegalMove(p);
         }
         // 8. The node's best move and value, under the key the position has inside the node
         //    (its side component toggled). The entry the parent stored for the move that led
         //    here uses the position's own key, so both survive: lines are rebuilt by following
         //    the nodes' entries.
-        if (p >= 2 && SearchResult == SearchRunning && !cutoff && bestMove_[p] >= 0) {
+        if (p >= 2 && SearchResult == SearchRunning && !cutoff && bestMove_[p] >= 0 &&
+            Storable(Stack.Alpha[p], Stack.Alpha[p] <= entryAlpha)) {
             table_.StoreHash({r.Current.HashKey, r.Current.HashLock, p, r.Current.SideToMove},
                              Stack.Leaf[p].Reason, HashEntry::Exact, Stack.RemainingDepth[p],
                              static_cast<uint16_t>(bestMove_[p]), Stack.Alpha[p]);
@@ -536,22 +576,27 @@ void Engine::SearchRootMove(int move, bool decided) {
     } else {
         const uint8_t reason = RootLeaf[move].Reason;
         const int known = RootScore[move];
+        // Only a proven mate narrows the search to a longer resistance or a faster mate.
+        const bool proven = ProvenMate(known, RootBound[move]);
         if (reason != LeafNone && reason != LeafAlpha && reason != LeafBeta) {
-            if (known <= -MateClass) {
+            if (known <= -MateClass && proven) {
                 // Look for a longer resistance.
                 MaxDepthNow = (known + 32766) * 2 - 3;
                 MateMode = 2;
                 windowAlpha = known + 1;
-            } else if (known >= MateClass) {
+            } else if (known >= MateClass && proven) {
                 // Look for a faster mate.
                 MaxDepthNow = (32766 - known) * 2 - 3;
                 MateMode = 1;
                 windowAlpha = known + 1;
-            } else {
+            } else if (std::abs(Stack.Alpha[1]) < MateClass) {
                 // Aspiration around the current root value, in 16-bit arithmetic.
-                windowAlpha = Wrap16(Stack.Alpha[1] - 32);
-                windowBeta = Wrap16(Stack.Alpha[1] + 32);
+                windowAlpha = Wrap16(Stack.Alpha[1] - AspirationMargin);
+                windowBeta = Wrap16(Stack.Alpha[1] + AspirationMargin);
             }
+            // Otherwise the root holds no value to aspire around (the full window a line of
+            // MultiPV leaves for the next, or a mate bound): the move gets the full window, as
+            // a window wrapped around the end of the range would make any value a mate.
         }
     }
     Stack.Alpha[1] = Wrap16(windowAlpha);
@@ -582,7 +627,8 @@ void Engine::SearchRootMove(int move, bool decided) {
         Info.RootScore = Wrap16(s);
         Info.Bound = bound;
         host_.ReportLine(move, s, bound);
-        if (s >= MateClass) {
+        // A win found limits the depth; a fail low against a mate window is no win.
+        if (s >= MateClass && ProvenMate(s, bound)) {
             MateMode = 1;
             MaxDepthNow = (32766 - s) * 2 - 1;
         }
@@ -648,8 +694,9 @@ bool Engine::StopBeforeIteration() {
         if (IsTimeManaged(LevelInForce) && EngineMode == 2) {
             // A single move is searched once, so that its line is known.
             if (RootOrder.size() == 1 && IterationDepth >= 1) return StopNoChoice;
+            const int best = RootOrder[0];
             if (IterationDepth >= 1 &&
-                (std::abs(RootScore[RootOrder[0]]) >= MateClass || MateMode != 0)) {
+                (ProvenMate(RootScore[best], RootBound[best]) || MateMode != 0)) {
                 return StopWin;
             }
             if (type == LevelType::TimeControl && MinimumThinkingTime(LevelInForce) > ElapsedMs) {
@@ -729,7 +776,8 @@ int Engine::Analyse(const SearchLimits& limits) {
     stackTop_ = moveStack_.data();
     r.List = stackTop_;
     r.GenerateMoves();
-    const int rootStatic = r.Gen.StaticEval;
+    const int rootStatic =
+        std::clamp<int>(r.Gen.StaticEval, -LargestStaticScore, LargestStaticScore);
     r.LegalMoves(true);
     const int count = r.MoveCount();
     r.List = callerList;

@@ -23,6 +23,22 @@ inline constexpr int MaxPly = 65;
 inline constexpr int NoScore = -32768;
 inline constexpr int Infinite = 32767;
 inline constexpr int MateClass = 32734;  // magnitudes from here on are won or lost games
+// Half the width of the aspiration window the root searches a move with around its value.
+inline constexpr int AspirationMargin = 32;
+// The largest value a position gets without a proven end of the game. The rules score some
+// positions they have not decided near the won and lost values (a threat pattern, an
+// overwhelming material ratio); the search holds such static values below the mate band, far
+// enough below that an aspiration window around them stays outside it too. A mate score so
+// only comes from a position the rules have decided.
+inline constexpr int LargestStaticScore = MateClass - 1 - AspirationMargin;
+
+// Whether a root score with its bound (0 exact, 1 at least, 2 at most) proves a won or a lost
+// game: a mate score is proven when it is exact, when a win is a lower bound, or when a loss
+// is an upper bound. A win that is only an upper bound (a fail low against a mate window) or a
+// loss that is only a lower bound proves nothing.
+inline bool ProvenMate(int score, int bound) {
+    return (score >= MateClass && bound != 2) || (score <= -MateClass && bound != 1);
+}
 
 // Why a line ended. The value is stored with lines and in analysis files.
 inline constexpr uint8_t LeafNone = 0;
@@ -238,6 +254,7 @@ class Engine {
         std::array<int, 2> Sum{};
         uint8_t MaxPriority = 0;
         uint8_t CaptureFlag = 0;
+        uint8_t LineComplete = 0;
     };
     // What a node restores after each move.
     struct Saved {
@@ -253,6 +270,9 @@ class Engine {
     void SetLeafValue(int score, uint8_t reason, int endPly);
     // The value of node p when none of the moves it searched was legal.
     void SetNodeWithoutLegalMove(int p);
+    // Node p ends as a leaf at its static value ("Depth"), as its parent would have classified
+    // it had none of its moves been forcing enough.
+    void SetNodeStaticValue(int p);
     void SetDrawValue(uint8_t reason, int endPly);
     // Generates the moves of the position reached at ply p + 1 above the stack top.
     void GenerateChild(int p);

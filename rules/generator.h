@@ -39,6 +39,9 @@ struct GeneratorState {
     int GenMoveCount = 0;       // records written by the last writing generation
     int MoveCursor = 0;         // next record index while generating
     bool Writing = false;       // records are written in the current pass
+    // Line games: the side that just moved has completed a line. The game is over and the side
+    // to move has lost, although empty cells are still listed as moves.
+    uint8_t LineComplete = 0;
 
     // The start of a generation of a kind without captures that must be made and without
     // promotions: no forced-move flags, no checks, empty sums, an empty list being written.
@@ -50,6 +53,7 @@ struct GeneratorState {
         CaptureFlag = 0;
         PromotionFlag = 0;
         MaxPriority = 0;
+        LineComplete = 0;
         Writing = true;
         MoveCursor = 0;
         GenMoveCount = 0;

@@ -118,6 +118,7 @@ void GenerateFreePlacement(Rules& r) {
         eval = WonScore;
     } else if (other.Complete > 0) {
         eval = -WonScore;
+        g.LineComplete = 1;
     } else if (own.Fours > 0) {
         eval = WonScore;
     } else if (other.Fours > 1) {
@@ -314,6 +315,7 @@ void GenerateFallingStones(Rules& r) {
                 if (opp == lineSize) {
                     // The other side has just completed a line: the side to move has lost, and
                     // this is the value the game-end test recognises (at search ply 0).
+                    g.LineComplete = 1;
                     g.StaticEval = static_cast<int16_t>(-(WonScore - r.SearchPly));
                     return;
                 }

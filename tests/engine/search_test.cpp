@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <random>
 #include <set>
 #include <span>
 #include <stdexcept>
@@ -59,6 +60,7 @@ using rules::Rules;
 // A host with a clock the test sets and an event loop the test scripts.
 struct Reported {
     int Move, Score, Bound;
+    int Depth = 0;  // the iteration that reported the line
 };
 
 struct FakeHost : EngineHost {
@@ -70,7 +72,8 @@ struct FakeHost : EngineHost {
     std::vector<Reported> Lines;
     std::function<void()> OnEvents;
 
-    std::function<uint64_t()> Clock;  // when set, the tick count comes from here
+    std::function<uint64_t()> Clock;   // when set, the tick count comes from here
+    const Engine* Searcher = nullptr;  // when set, lines record its iteration depth
 
     uint64_t TickMs() override { return Clock ? Clock() : Tick; }
     // The thread works whenever the clock runs, except in the pauses.
@@ -81,7 +84,7 @@ struct FakeHost : EngineHost {
     }
     void Status(std::string_view text) override { StatusLines.emplace_back(text); }
     void ReportLine(int move, int score, int bound) override {
-        Lines.push_back({move, score, bound});
+        Lines.push_back({move, score, bound, Searcher ? Searcher->IterationDepth : 0});
     }
 };
 
@@ -91,8 +94,10 @@ struct Fixture {
     TranspositionTable Table{nullptr, [] { return uint64_t{1} << 30; }};
     std::unique_ptr<Engine> E;
 
-    explicit Fixture(const std::string& fen, GameKind kind = GameKind::Chess, int slot = 0) {
-        rules::TGameOpt opt = rules::Preset(kind, slot);
+    explicit Fixture(const std::string& fen, GameKind kind = GameKind::Chess, int slot = 0)
+        : Fixture(fen, kind, rules::Preset(kind, slot)) {}
+
+    Fixture(const std::string& fen, GameKind kind, rules::TGameOpt opt) {
         if (fen.empty()) {
             R->SetupGame(kind, opt);
         } else {
@@ -105,6 +110,7 @@ struct Fixture {
         Table.UpdateHashMemoryLimit();
         Table.AllocateHash(1 << 16);
         E = std::make_unique<Engine>(*R, Table, Host);
+        Host.Searcher = E.get();
         // The search's time runs with its nodes, twenty to the millisecond, on top of Tick.
         Host.Clock = [this] { return Host.Tick + E->Nodes / 20; };
         E->Clock.Reset();
@@ -261,11 +267,15 @@ TEST(Search, IllegalMovesAreRefutedAndNeverChosen) {
 
 TEST(Search, NoMateWhileALegalMoveExists) {
     // Beyond the horizon only forcing moves are searched. Where each of them leaves the own
-    // king attacked, the side still has quiet moves: no mate may come out of it, and the
-    // search goes on to the depth asked for.
+    // king attacked or loses to a mate, or none is forcing enough at all, the side still has
+    // quiet moves: no mate may come out of it, and the search goes on to the depth asked for.
     struct Case {
         const char* fen;
         int depth;
+        GameKind kind = GameKind::Chess;
+        int slot = 0;
+        bool optionalCaptures = false;  // the preset's captures made optional
+        int multiPV = 1;
     };
     for (const Case& c : {
              // A tactical middle game position that once gave a false mate in one.
@@ -273,11 +283,25 @@ TEST(Search, NoMateWhileALegalMoveExists) {
              // The only capture is the pinned knight's.
              Case{"4k3/4n3/8/3P4/8/8/8/4R1K1 w - - 0 1", 2},
              Case{"4r1k1/8/8/8/3p4/8/4N3/4K3 b - - 0 1", 3},
+             // After Qxd7 Black's only forcing reply Rxd7 loses to Rxe8 mate; Black need not
+             // take the queen.
+             Case{"3rr1k1/ppqbRppp/2p5/8/3Q1n2/2P3N1/PPB2PPP/3R2K1 w - - 0 1", 4},
+             // Shogi: after +R-7d Blue's only capture, Gx7d, opens the file for Rx8h=+R mate.
+             Case{"8k/7+r1/9/9/7g1/9/9/6+RR1/4K2L1 r 0 1", 3, GameKind::Shogi},
+             // Draughts without compulsory captures: beyond the horizon no capture is forcing
+             // enough, so a node searches none of its moves.
+             Case{"", 5, GameKind::Draughts, 1, true},
+             // The lines after the first of MultiPV: the root has no value to aspire around.
+             Case{"", 4, GameKind::Chess, 0, false, 2},
          }) {
-        Fixture f(c.fen);
+        rules::TGameOpt opt = rules::Preset(c.kind, c.slot);
+        if (c.optionalCaptures) opt.MustCapture = false;
+        Fixture f(c.fen, c.kind, opt);
+        f.E->Options.MultiPV = c.multiPV;
         const int best = f.E->SearchToDepth(c.depth);
         ASSERT_GE(best, 0) << c.fen;
         EXPECT_EQ(f.E->Info.Depth, c.depth) << c.fen;
+        ASSERT_FALSE(f.Host.Lines.empty()) << c.fen;
         for (const Reported& line : f.Host.Lines)
             EXPECT_LT(std::abs(line.Score), MateClass) << c.fen << " " << f.Text(line.Move);
         for (int i = 0; i < static_cast<int>(f.E->RootScore.size()); ++i)
@@ -287,6 +311,170 @@ TEST(Search, NoMateWhileALegalMoveExists) {
         f.R->LegalMoves(false);
         ASSERT_LT(best, f.R->MoveCount()) << c.fen;
         EXPECT_TRUE(f.R->IsLegalMove(f.R->MoveAt(best))) << c.fen;
+    }
+}
+
+// Proves game results by the rules alone: every legal move of every position, the end of the
+// game as the rules' game end test sees it. A position's lists live in buffers of their own.
+// A proof gives up (and fails) after Budget positions, so that a false claim on a large
+// board fails at once instead of searching the whole tree.
+struct ResultProver {
+    Rules& R;
+    Position Start;
+    std::vector<std::vector<uint8_t>> Lists;
+    int64_t Budget = 200000;
+
+    explicit ResultProver(Rules& r) : R(r), Start(r.Current) {}
+
+    // -1: the side to move has lost, 1: it has won, 0: the game ended otherwise, 2: it goes on
+    // (also when the budget is spent).
+    int Verdict() {
+        if (--Budget < 0) return 2;
+        int verdict = 2;
+        const Position now = R.Current;
+        const rules::GameEndReport end =
+            R.GameEnd(now, Start, 0, [&verdict](const rules::GameVerdict& v) {
+                verdict = !v.Decisive ? 0 : (v.SideToMoveWins ? 1 : -1);
+            });
+        R.CopyPosition(now, R.Current);
+        return end.State == rules::GameGoesOn ? 2 : verdict;
+    }
+    int Moves(int at) {
+        while (static_cast<int>(Lists.size()) <= at)
+            Lists.emplace_back(rules::MaxMoves * rules::MaxMoveBytes);
+        R.List = Lists[at].data();
+        R.GenerateMoves();
+        R.LegalMoves(false);
+        return R.MoveCount();
+    }
+    // Whether the side to move can win within n plies (its moves and the replies).
+    bool WinsWithin(int n, int at = 0) {
+        const int verdict = Verdict();
+        if (verdict != 2) return verdict == 1;
+        if (n < 1) return false;
+        const int count = Moves(at);
+        for (int i = 0; i < count; ++i) {
+            const Position saved = R.Current;
+            R.MakeMove(Lists[at].data() + i * R.Geo.MoveSize);
+            R.SwitchSide();
+            const bool won = LostWithin(n - 1, at + 1);
+            R.CopyPosition(saved, R.Current);
+            if (won) return true;
+        }
+        return false;
+    }
+    // Whether the side to move has lost within n plies however it plays.
+    bool LostWithin(int n, int at = 0) {
+        const int verdict = Verdict();
+        if (verdict != 2) return verdict == -1;
+        if (n < 2) return false;
+        const int count = Moves(at);
+        for (int i = 0; i < count; ++i) {
+            const Position saved = R.Current;
+            R.MakeMove(Lists[at].data() + i * R.Geo.MoveSize);
+            R.SwitchSide();
+            const bool lost = WinsWithin(n - 1, at + 1);
+            R.CopyPosition(saved, R.Current);
+            if (!lost) return false;
+        }
+        return true;
+    }
+    // Whether a root move's mate score is true: after the move the other side loses (or wins)
+    // within the plies the score counts.
+    bool MateHolds(int move, int score) {
+        const Position root = R.Current;
+        Moves(0);
+        R.MakeMove(Lists[0].data() + move * R.Geo.MoveSize);
+        R.SwitchSide();
+        const bool holds = score > 0 ? LostWithin(2 * (32767 - score) - 2, 1)
+                                     : WinsWithin(2 * (score + 32767) - 1, 1);
+        R.CopyPosition(root, R.Current);
+        return holds;
+    }
+};
+
+// Every mate a search reported is a proven one, true by the rules. A mate-class bound that
+// proves nothing (a fail low against the window of a faster mate, a zero window at a mate
+// score) only follows a proven mate.
+void ExpectOnlyTrueMates(Fixture& f, const std::string& what) {
+    ResultProver prover(*f.R);
+    bool proven = false;
+    for (const Reported& line : f.Host.Lines) {
+        if (std::abs(line.Score) < MateClass) continue;
+        if (ProvenMate(line.Score, line.Bound)) {
+            EXPECT_TRUE(prover.MateHolds(line.Move, line.Score))
+                << what << ": " << f.Text(line.Move) << " score " << line.Score << " bound "
+                << line.Bound << " depth " << line.Depth
+                << (prover.Budget < 0 ? " (no proof within the budget)" : "");
+            proven = true;
+        } else {
+            EXPECT_TRUE(proven) << what << ": " << f.Text(line.Move) << " bound " << line.Score;
+        }
+    }
+}
+
+TEST(Search, TicTacToeIsADraw) {
+    // Searched to its end every first move draws; before the end no line claims a mate.
+    Fixture f("", GameKind::Gomoku, 2);
+    f.E->Options.MultiPV = 9;
+    f.E->SearchToDepth(9);
+    EXPECT_EQ(f.E->Info.Depth, 9);
+    for (const Reported& line : f.Host.Lines) {
+        EXPECT_LT(std::abs(line.Score), MateClass) << f.Text(line.Move) << " " << line.Depth;
+        if (line.Depth == 9) {
+            EXPECT_EQ(line.Score, 0) << f.Text(line.Move);
+        }
+    }
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(f.E->RootScore[i], 0) << f.Text(i);
+        EXPECT_EQ(int{f.E->RootBound[i]}, 0) << f.Text(i);
+    }
+
+    // An answer on the edge loses: the first player's mate is found, and it is true.
+    Fixture won("3/aA1/3 b 0 1", GameKind::Gomoku, 2);
+    const int best = won.E->SearchToDepth(7);
+    EXPECT_GE(won.E->RootScore[best], MateClass) << won.Text(best);
+    ExpectOnlyTrueMates(won, "Tic Tac Toe");
+}
+
+TEST(Search, LineGamesReportOnlyTrueMates) {
+    // Threat patterns score near the won value without deciding the game, more often the
+    // shorter the line and the smaller the board. Positions from random games on boards of
+    // every size, searched a few plies: every mate reported is true.
+    struct Case {
+        int width, height, lineSize;
+        bool fall;
+    };
+    std::mt19937 random(31);
+    for (const Case& c :
+         {Case{3, 3, 3, false}, Case{4, 4, 3, false}, Case{5, 5, 4, false}, Case{6, 6, 5, false},
+          Case{7, 7, 6, false}, Case{9, 9, 3, false}, Case{15, 15, 5, false},
+          Case{19, 19, 6, false}, Case{4, 4, 3, true}, Case{7, 6, 4, true}, Case{9, 7, 5, true}}) {
+        rules::TGameOpt opt = rules::Preset(GameKind::Gomoku, c.fall ? 1 : 0);
+        opt.SquareX = static_cast<uint32_t>(c.width);
+        opt.SquareY = static_cast<uint32_t>(c.height);
+        opt.LineSize = c.lineSize;
+        opt.Fall = c.fall;
+        const int cells = c.width * c.height;
+        for (int game = 0; game < 6; ++game) {
+            Fixture f("", GameKind::Gomoku, opt);
+            // A random game of some plies that has not ended.
+            const int plies = static_cast<int>(random() % static_cast<unsigned>(cells * 2 / 3));
+            ResultProver prover(*f.R);
+            for (int i = 0; i < plies && prover.Verdict() == 2; ++i) {
+                const int count = prover.Moves(0);
+                const Position before = f.R->Current;
+                f.R->MakeMove(f.R->MoveAt(static_cast<int>(random() % count)));
+                f.R->SwitchSide();
+                if (prover.Verdict() != 2) f.R->CopyPosition(before, f.R->Current);
+            }
+            f.R->ResetRepetitions(f.R->Current);
+            f.E->SearchToDepth(cells <= 49 ? 3 : 2);
+            ExpectOnlyTrueMates(f, std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                       " line " + std::to_string(c.lineSize) +
+                                       (c.fall ? " falling" : "") + " game " +
+                                       std::to_string(game));
+        }
     }
 }
 
@@ -911,7 +1099,7 @@ TEST(Search, FixedDepthSearchesKeepTheirNodesAndLines) {
         const LineRecord& best = host.Lines[host.Lines.Count() - 1];
         std::string line;
         for (const std::string& move :
-             LineMoveTexts(*r, root, best, [](const Rules& rr, const uint8_t* move) {
+             LineMoveTexts(*r, root, best, [](const Rules&rr, const uint8_t*move) {
                  return rules::MoveToText(rr, move, false, rules::NotationSettings{});
              })) {
             if (!line.empty()) line += ' ';
