@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/position_options.h"
 #include "engine/levels.h"
+#include "engine/options.h"
 #include "engine/reports.h"
 #include "engine/search.h"
 #include "rules/notation.h"
@@ -115,7 +116,8 @@ int AnalyseCommand(OptionReader& options, std::ostream& out) {
         limits.MoveTimeMs = static_cast<uint64_t>(*v);
     if (auto v = options.Integer("nodes", 1, 1L << 50)) limits.Nodes = static_cast<uint64_t>(*v);
     const int multiPV = static_cast<int>(options.Integer("multipv", 1, 512).value_or(1));
-    const int hashMb = static_cast<int>(options.Integer("hash", 0, 2048).value_or(16));
+    const int hashMb =
+        static_cast<int>(options.Integer("hash", 0, 2048).value_or(engine::CommandLineHashMb));
     options.Finish();
     if (limits.Depth == 0 && limits.MoveTimeMs == 0 && limits.Nodes == 0) limits.Depth = 6;
 

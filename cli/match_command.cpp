@@ -176,8 +176,8 @@ class MatchEngine final : public engine::EngineHost {
           rules_(std::make_unique<rules::Rules>()),
           session_(*rules_, *this, s.ProgramDir) {
         session_.Searcher.Clock.Reset();
-        // A table of 16 MB unless the options say otherwise (the engine's own default is none).
-        session_.SetOption("Hash", "16");
+        // A table of 16 MB unless the options say otherwise (the desktop's default is none).
+        session_.Options.SetDefault(engine::OptHash, engine::CommandLineHashMb);
         for (const auto& [name, value] : s.Options[static_cast<size_t>(index)]) {
             const std::string problem = session_.SetOption(name, value);
             if (!problem.empty()) {

@@ -36,7 +36,8 @@ class FdLineInput : public LineInput {
 // with its options, the opening book from programDir and the position and search commands.
 // While a search runs, the input is read at every pass of the search through its event loop
 // (every 40 ms), so "stop", "quit" and "isready" act at once; other commands wait for the search
-// to end, and the end of the input ends the search as "quit" does. Input that cannot be
+// to end, and the end of the input ends the search as "quit" does; a "stop" read before it
+// still gets its "bestmove". Input that cannot be
 // used is answered by an "info string" line and changes nothing.
 int RunUci(LineInput& in, std::ostream& out, const std::filesystem::path& programDir);
 

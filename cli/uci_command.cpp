@@ -140,6 +140,8 @@ class UciEngine final : public engine::EngineHost {
           rules_(std::make_unique<rules::Rules>()),
           session_(*rules_, *this, programDir) {
         session_.Searcher.Clock.Reset();
+        // Engine users expect a table of 16 MB unless they say otherwise.
+        session_.Options.SetDefault(engine::OptHash, engine::CommandLineHashMb);
         std::string error;
         SetPosition("", {}, error);
         session_.ApplyOptions();
@@ -178,19 +180,15 @@ class UciEngine final : public engine::EngineHost {
                 stopped_ = true;
                 session_.Searcher.RequestStop(engine::SearchStopAndUse);
             } else if (command == "quit") {
-                quit_ = true;
-                session_.Searcher.RequestStop(engine::SearchAbort);
+                Quit();
             } else if (command == "isready") {
                 Say("readyok");
             } else if (!command.empty()) {
                 pending_.push_back(line);  // handled when the search is over
             }
         }
-        // Nobody is left to read the answer.
-        if (in_.Ended()) {
-            quit_ = true;
-            session_.Searcher.RequestStop(engine::SearchAbort);
-        }
+        // Nobody is left to write to the engine: it ends as on "quit".
+        if (in_.Ended()) Quit();
     }
 
     // The table's status lines answer a changed "Hash" (not the start-up's sizing).
@@ -251,6 +249,13 @@ class UciEngine final : public engine::EngineHost {
     }
 
   private:
+    // "quit" (or the end of the input) while searching: the search ends without a move, unless
+    // a "stop" came first, whose "bestmove" is then given before the engine ends.
+    void Quit() {
+        quit_ = true;
+        if (!stopped_) session_.Searcher.RequestStop(engine::SearchAbort);
+    }
+
     void Say(std::string_view text) {
         out_ << text << '\n';
         out_.flush();
@@ -534,10 +539,10 @@ class UciEngine final : public engine::EngineHost {
         searching_ = true;
         e.RunSearch();
         searching_ = false;
-        if (quit_ || bestSent_) return;
+        if (bestSent_ || (quit_ && !stopped_)) return;
         // An analysis gives its move only when told to stop.
         if (mode == 1 && !stopped_) WaitForStop();
-        if (!quit_) SayBestMove(e.Info.RootMoveCount > 0 ? e.RootOrder[0] : -1);
+        if (!quit_ || stopped_) SayBestMove(e.Info.RootMoveCount > 0 ? e.RootOrder[0] : -1);
     }
 
     void WaitForStop() {
@@ -545,7 +550,10 @@ class UciEngine final : public engine::EngineHost {
         while (in_.ReadLine(line, true)) {
             const auto words = Words(line);
             const std::string_view command = words.empty() ? "" : words[0];
-            if (command == "stop" || command == "ponderhit") return;
+            if (command == "stop" || command == "ponderhit") {
+                stopped_ = true;
+                return;
+            }
             if (command == "quit") {
                 quit_ = true;
                 return;

@@ -105,6 +105,13 @@ bool EngineOptions::SetValue(int index, int32_t value) {
     return true;
 }
 
+void EngineOptions::SetDefault(int index, int32_t value) {
+    TOption& o = options_[index];
+    if (o.Kind == OptionButton || o.Kind == OptionString) return;
+    o.Default = std::clamp(value, o.Min, o.Max);
+    o.Value = o.Default;
+}
+
 bool EngineOptions::SetText(int index, std::string_view text) {
     TOption& o = options_[index];
     if (o.Kind != OptionString || o.Text == text) return false;

@@ -58,6 +58,10 @@ enum OptionIndex : int {
 };
 inline constexpr int OptionCount = 16;
 
+// The table size (MB) the command line's engines start with (the engine protocol, analysis and
+// matches), as engine users expect; the desktop program keeps the option's own default.
+inline constexpr int32_t CommandLineHashMb = 16;
+
 // The settings section the options are stored under.
 inline constexpr std::string_view OptionSection = "Engine";
 
@@ -98,6 +102,9 @@ class EngineOptions {
     // Sets a number option, clamped to its limits (a check option to 0 or 1); returns whether
     // the value changed. Callers run OptionChanged for a change.
     bool SetValue(int index, int32_t value);
+    // Gives a number option another default, for a front end whose users expect it (an engine
+    // protocol's table size), and sets the value to it. Callers run OptionChanged.
+    void SetDefault(int index, int32_t value);
     // Sets a string option's text; returns whether it changed.
     bool SetText(int index, std::string_view text);
 

@@ -31,6 +31,8 @@ struct ScriptedInput : LineInput {
         bool DuringSearch = false;
     };
     std::deque<Line> Lines;
+    // The input ends after its lines (the other program closed it), rather than staying open.
+    bool Closes = false;
 
     bool ReadLine(std::string& line, bool wait) override {
         if (Lines.empty() || (!wait && !Lines.front().DuringSearch)) return false;
@@ -38,6 +40,7 @@ struct ScriptedInput : LineInput {
         Lines.pop_front();
         return true;
     }
+    bool Ended() const override { return Closes && Lines.empty(); }
 };
 
 // A program folder of its own, with an opening list of the given lines when not empty.
@@ -125,7 +128,7 @@ TEST(Uci, GreetingOptionsAndASearchToDepth) {
     const auto options = Starting(out, "option name ");
     EXPECT_EQ(options.size(), 16u);
     for (const char* expected :
-         {"option name Hash type spin default 0 min 0 max 2048",
+         {"option name Hash type spin default 16 min 0 max 2048",
           "option name OwnBook type check default true",
           "option name Book File type string default ECO/ECO.dat",
           "option name Clear Hash type button",
@@ -210,6 +213,18 @@ TEST(Uci, SearchesThatEndByStopQuitOrTheirLimits) {
         const auto out = Session(in, ProgramDir("quit"));
         EXPECT_EQ(std::count(out.begin(), out.end(), "readyok"), 1);
         EXPECT_TRUE(Starting(out, "bestmove").empty());
+    }
+    // A "stop" always gets its answer: also when "quit" follows at once, or the input ends.
+    for (const char* go : {"go infinite", "go depth 40"}) {
+        for (const bool closes : {false, true}) {
+            ScriptedInput in;
+            in.Lines = {{"setoption name OwnBook value false"}, {go}, {"stop", true}};
+            if (!closes) in.Lines.push_back({"quit", true});
+            in.Closes = closes;
+            const auto out = Session(in, ProgramDir("stopquit"));
+            EXPECT_EQ(Starting(out, "bestmove ").size(), 1u) << go << " " << closes;
+            EXPECT_TRUE(LegalTexts("", {}).count(BestMove(out))) << go << " " << closes;
+        }
     }
     {
         // Mate in two moves: found, scored, and played.
