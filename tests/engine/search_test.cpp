@@ -347,37 +347,23 @@ struct ResultProver {
         R.LegalMoves(false);
         return R.MoveCount();
     }
-    // Whether the side to move can win within n plies (its moves and the replies).
-    bool WinsWithin(int n, int at = 0) {
+    // Whether the side to move has won (win) or lost (!win) within n plies (its moves and the
+    // replies): the rules say so now, or some move (to win) or every move (to lose) gives the
+    // other side the opposite within n - 1 plies.
+    bool Within(bool win, int n, int at) {
         const int verdict = Verdict();
-        if (verdict != 2) return verdict == 1;
-        if (n < 1) return false;
+        if (verdict != 2) return verdict == (win ? 1 : -1);
+        if (n < (win ? 1 : 2)) return false;
         const int count = Moves(at);
         for (int i = 0; i < count; ++i) {
             const Position saved = R.Current;
             R.MakeMove(Lists[at].data() + i * R.Geo.MoveSize);
             R.SwitchSide();
-            const bool won = LostWithin(n - 1, at + 1);
+            const bool other = Within(!win, n - 1, at + 1);
             R.CopyPosition(saved, R.Current);
-            if (won) return true;
+            if (other == win) return win;
         }
-        return false;
-    }
-    // Whether the side to move has lost within n plies however it plays.
-    bool LostWithin(int n, int at = 0) {
-        const int verdict = Verdict();
-        if (verdict != 2) return verdict == -1;
-        if (n < 2) return false;
-        const int count = Moves(at);
-        for (int i = 0; i < count; ++i) {
-            const Position saved = R.Current;
-            R.MakeMove(Lists[at].data() + i * R.Geo.MoveSize);
-            R.SwitchSide();
-            const bool lost = WinsWithin(n - 1, at + 1);
-            R.CopyPosition(saved, R.Current);
-            if (!lost) return false;
-        }
-        return true;
+        return !win;
     }
     // Whether a root move's mate score is true: after the move the other side loses (or wins)
     // within the plies the score counts.
@@ -386,8 +372,8 @@ struct ResultProver {
         Moves(0);
         R.MakeMove(Lists[0].data() + move * R.Geo.MoveSize);
         R.SwitchSide();
-        const bool holds = score > 0 ? LostWithin(2 * (32767 - score) - 2, 1)
-                                     : WinsWithin(2 * (score + 32767) - 1, 1);
+        const bool holds = score > 0 ? Within(false, 2 * (32767 - score) - 2, 1)
+                                     : Within(true, 2 * (score + 32767) - 1, 1);
         R.CopyPosition(root, R.Current);
         return holds;
     }
@@ -395,10 +381,10 @@ struct ResultProver {
 
 // Every mate a search reported is a proven one, true by the rules. A mate-class bound that
 // proves nothing (a fail low against the window of a faster mate, a zero window at a mate
-// score) only follows a proven mate.
-void ExpectOnlyTrueMates(Fixture& f, const std::string& what) {
+// score) only follows a proven mate. Returns how many proven mates were checked.
+int ExpectOnlyTrueMates(Fixture& f, const std::string& what) {
     ResultProver prover(*f.R);
-    bool proven = false;
+    int proven = 0;
     for (const Reported& line : f.Host.Lines) {
         if (std::abs(line.Score) < MateClass) continue;
         if (ProvenMate(line.Score, line.Bound)) {
@@ -406,11 +392,12 @@ void ExpectOnlyTrueMates(Fixture& f, const std::string& what) {
                 << what << ": " << f.Text(line.Move) << " score " << line.Score << " bound "
                 << line.Bound << " depth " << line.Depth
                 << (prover.Budget < 0 ? " (no proof within the budget)" : "");
-            proven = true;
+            ++proven;
         } else {
-            EXPECT_TRUE(proven) << what << ": " << f.Text(line.Move) << " bound " << line.Score;
+            EXPECT_GT(proven, 0) << what << ": " << f.Text(line.Move) << " bound " << line.Score;
         }
     }
+    return proven;
 }
 
 TEST(Search, TicTacToeIsADraw) {
@@ -446,6 +433,7 @@ TEST(Search, LineGamesReportOnlyTrueMates) {
         bool fall;
     };
     std::mt19937 random(31);
+    int mates = 0;
     for (const Case& c :
          {Case{3, 3, 3, false}, Case{4, 4, 3, false}, Case{5, 5, 4, false}, Case{6, 6, 5, false},
           Case{7, 7, 6, false}, Case{9, 9, 3, false}, Case{15, 15, 5, false},
@@ -470,12 +458,14 @@ TEST(Search, LineGamesReportOnlyTrueMates) {
             }
             f.R->ResetRepetitions(f.R->Current);
             f.E->SearchToDepth(cells <= 49 ? 3 : 2);
-            ExpectOnlyTrueMates(f, std::to_string(c.width) + "x" + std::to_string(c.height) +
-                                       " line " + std::to_string(c.lineSize) +
-                                       (c.fall ? " falling" : "") + " game " +
-                                       std::to_string(game));
+            mates += ExpectOnlyTrueMates(
+                f, std::to_string(c.width) + "x" + std::to_string(c.height) + " line " +
+                       std::to_string(c.lineSize) + (c.fall ? " falling" : "") + " game " +
+                       std::to_string(game));
         }
     }
+    // The boards with short lines have real wins: the check saw them.
+    EXPECT_GT(mates, 0);
 }
 
 TEST(Search, AMatedNodeStoresNoMove) {
