@@ -40,6 +40,7 @@
 #include "app/readingprogress.h"
 #include "app/speedmark.h"
 #include "rules/notation.h"
+#include "support/clock.h"
 #include "support/format.h"
 #include "support/paths.h"
 
@@ -878,12 +879,12 @@ void TfMain::dropEvent(QDropEvent* event) {
 // ---- TurnFlowUi ----
 
 void TfMain::ProcessEvents() {
-    const uint64_t now = SteadyMilliseconds();
+    const uint64_t now = support::SteadyMilliseconds();
     if (lastPump_ != 0 && flow_->Searching()) {
         longestPumpGap_ = std::max(longestPumpGap_, now - lastPump_);
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    lastPump_ = SteadyMilliseconds();
+    lastPump_ = support::SteadyMilliseconds();
 }
 
 void TfMain::ShowStatus(std::string_view text) {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <vector>
 
 #include "rules/rules.h"
+#include "support/clock.h"
 #include "support/inifile.h"
 
 namespace tvx::app {
@@ -36,15 +36,9 @@ std::string RateLine(uint64_t perSecond, const char* what) {
 
 }  // namespace
 
-uint64_t SteadyMilliseconds() {
-    using namespace std::chrono;
-    return static_cast<uint64_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 std::string CalculateSpeedMark(rules::Rules& rules, const MillisecondClock& clock,
                                uint64_t minimumMs) {
-    const MillisecondClock now = clock ? clock : MillisecondClock(SteadyMilliseconds);
+    const MillisecondClock now = clock ? clock : MillisecondClock(support::SteadyMilliseconds);
     const rules::Position saved = rules.Current;
     const rules::UndoFields undo = rules::UndoFields::Of(saved);
     const bool explosion = rules.Kind() == rules::GameKind::Explosion;

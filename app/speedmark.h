@@ -13,9 +13,6 @@ namespace tvx::app {
 // A millisecond tick count; only differences between two readings are used.
 using MillisecondClock = std::function<uint64_t()>;
 
-// The steady clock in milliseconds.
-uint64_t SteadyMilliseconds();
-
 // "Calculate Speed Mark": how fast the rules work on their current position. Two measurements,
 // each running batches of 100 operations until at least minimumMs have passed on the clock:
 // move generations of the side to move, then making and taking back the first legal move. Each

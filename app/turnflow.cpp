@@ -8,6 +8,7 @@
 #include "app/speedmark.h"
 #include "engine/levels.h"
 #include "game/tables.h"
+#include "support/clock.h"
 
 namespace tvx::app {
 
@@ -36,7 +37,7 @@ TurnFlow::TurnFlow(TurnFlowUi& ui, GameSounds& sounds, std::filesystem::path pro
                    std::function<uint64_t()> tickMs)
     : ui_(ui),
       sounds_(sounds),
-      tickMs_(tickMs ? std::move(tickMs) : std::function<uint64_t()>(SteadyMilliseconds)),
+      tickMs_(tickMs ? std::move(tickMs) : std::function<uint64_t()>(support::SteadyMilliseconds)),
       rules_(std::make_unique<rules::Rules>()),
       session_(*rules_, *this, std::move(programDir)),
       game_(*rules_, *this),

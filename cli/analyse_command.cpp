@@ -1,4 +1,3 @@
-#include <chrono>
 #include <iomanip>
 #include <sstream>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "engine/reports.h"
 #include "engine/search.h"
 #include "rules/notation.h"
+#include "support/clock.h"
 
 namespace tvx::cli {
 
@@ -21,15 +21,11 @@ namespace {
 class AnalyseHost : public engine::EngineHost {
   public:
     AnalyseHost(rules::Rules& rules, engine::TranspositionTable& table, std::ostream& out)
-        : rules_(rules), table_(table), out_(out), start_(std::chrono::steady_clock::now()) {}
+        : rules_(rules), table_(table), out_(out) {}
 
     void Attach(engine::Engine& engine) { engine_ = &engine; }
 
-    uint64_t TickMs() override {
-        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         std::chrono::steady_clock::now() - start_)
-                                         .count());
-    }
+    uint64_t TickMs() override { return support::SteadyMilliseconds(); }
 
     void ReportLine(int move, int score, int bound) override {
         engine::Engine& e = *engine_;
@@ -57,7 +53,6 @@ class AnalyseHost : public engine::EngineHost {
     rules::Rules& rules_;
     engine::TranspositionTable& table_;
     std::ostream& out_;
-    std::chrono::steady_clock::time_point start_;
     engine::Engine* engine_ = nullptr;
     engine::LineList lines_;
 };

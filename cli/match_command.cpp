@@ -1,7 +1,6 @@
 // tavlix-cli match: two engines play a series of games against each other under a referee that
 // checks every move and ends every game by the rules of its kind.
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -24,6 +23,7 @@
 #include "rules/gameend.h"
 #include "rules/notation.h"
 #include "rules/positiontext.h"
+#include "support/clock.h"
 #include "support/file.h"
 #include "support/paths.h"
 
@@ -53,12 +53,6 @@ EloEstimate EstimateElo(int wins, int draws, int losses) {
 }
 
 namespace {
-
-uint64_t NowMs() {
-    using namespace std::chrono;
-    return static_cast<uint64_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 // Whether two records of the kind name the same move, whatever the bytes a generator leaves
 // for the search (priority, marks).
@@ -226,11 +220,12 @@ class MatchEngine final : public engine::EngineHost {
         e.Limits = {};
         e.EngineMode = 2;
         lines_.Reset();
-        const uint64_t started = NowMs();
+        const uint64_t started = support::SteadyMilliseconds();
         const int best = e.Analyse(e.Limits);
         e.EngineMode = 0;
         Choice choice;
-        choice.TimeMs = static_cast<int32_t>(std::min<uint64_t>(NowMs() - started, INT32_MAX));
+        choice.TimeMs = static_cast<int32_t>(
+            std::min<uint64_t>(support::SteadyMilliseconds() - started, INT32_MAX));
         choice.ReadingGapMs = e.LongestReadingGap;
         const engine::LevelLimits& limits = e.LevelBudget;
         if (!limits.ByNodes && limits.HardLimit != engine::Unlimited)
@@ -249,7 +244,7 @@ class MatchEngine final : public engine::EngineHost {
     }
 
     // ---- The engine's host ----
-    uint64_t TickMs() override { return NowMs(); }
+    uint64_t TickMs() override { return support::SteadyMilliseconds(); }
     void ReportLine(int move, int score, int bound) override {
         lines_.AddLine(*rules_, &session_.Table,
                        engine::RootLineSource(session_.Searcher, move, score, bound));
@@ -346,7 +341,7 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
     std::array<std::array<Tally, 2>, 2> bySide;
     std::array<Timing, 2> timing;
     int unfinished = 0;
-    const uint64_t matchStarted = NowMs();
+    const uint64_t matchStarted = support::SteadyMilliseconds();
 
     for (int number = 0; number < s.Games; ++number) {
         const Opening& opening = openings[static_cast<size_t>(number / 2) % openings.size()];
@@ -396,7 +391,7 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
         clock.MaxGameLength = refereeRules->Geo.MaxGameLength;
         clock.AverageGameLength = refereeRules->Geo.AverageGameLength;
         const int startPly = g.StartPosition.Ply;
-        const uint64_t gameStarted = NowMs();
+        const uint64_t gameStarted = support::SteadyMilliseconds();
         while (games.State() == rules::GameGoesOn && games.CurrentPly() < s.MaxPlies) {
             const int side = g.CurrentPosition.SideToMove;
             const int index = side == 0 ? firstEngine : firstEngine ^ 1;
@@ -453,7 +448,7 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
         }
         out << "game " << number + 1 << "/" << s.Games << ": " << pairing << " "
             << rules::ResultTexts[outcome] << " (" << how.str() << ", "
-            << Seconds(NowMs() - gameStarted) << ")\n";
+            << Seconds(support::SteadyMilliseconds() - gameStarted) << ")\n";
         out.flush();
 
         // Each game is added to the file as it ends, so that a long match leaves its games
@@ -470,7 +465,8 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
     }
 
     const Tally& one = total[0];
-    out << "games " << s.Games << " in " << Seconds(NowMs() - matchStarted) << "\n";
+    out << "games " << s.Games << " in " << Seconds(support::SteadyMilliseconds() - matchStarted)
+        << "\n";
     for (int e = 0; e < 2; ++e) {
         const auto& sides = bySide[static_cast<size_t>(e)];
         out << EngineName(e, engines[static_cast<size_t>(e)]->Level()) << ": "

@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <cstring>
 #include <deque>
 #include <iostream>
@@ -25,6 +24,7 @@
 #include "engine/session.h"
 #include "rules/notation.h"
 #include "rules/positiontext.h"
+#include "support/clock.h"
 #include "support/paths.h"
 #include "support/version.h"
 
@@ -136,7 +136,6 @@ class UciEngine final : public engine::EngineHost {
     UciEngine(LineInput& in, std::ostream& out, const std::filesystem::path& programDir)
         : in_(in),
           out_(out),
-          start_(std::chrono::steady_clock::now()),
           rules_(std::make_unique<rules::Rules>()),
           session_(*rules_, *this, programDir) {
         session_.Searcher.Clock.Reset();
@@ -163,11 +162,7 @@ class UciEngine final : public engine::EngineHost {
 
     // ---- The engine's host ----
 
-    uint64_t TickMs() override {
-        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         std::chrono::steady_clock::now() - start_)
-                                         .count());
-    }
+    uint64_t TickMs() override { return support::SteadyMilliseconds(); }
 
     // Input that arrives while the engine searches.
     void ProcessEvents() override {
@@ -581,7 +576,6 @@ class UciEngine final : public engine::EngineHost {
 
     LineInput& in_;
     std::ostream& out_;
-    std::chrono::steady_clock::time_point start_;
     std::unique_ptr<rules::Rules> rules_;
     engine::EngineSession session_;
     engine::LineList lines_;

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <system_error>
 
 #include "rules/notation.h"
+#include "support/file.h"
 
 namespace tvx::engine {
 
@@ -52,13 +52,6 @@ bool IsMoveNumber(std::string_view piece) {
     for (; i < piece.size(); ++i)
         if (piece[i] != '.') return false;
     return true;
-}
-
-bool ReadWholeFile(const std::filesystem::path& path, std::string& content) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
 }
 
 std::string PathText(const std::filesystem::path& path) {
@@ -243,8 +236,9 @@ std::string OpeningBook::TableProblem() const {
 }
 
 std::string OpeningBook::ReadBookFile(const std::filesystem::path& path) {
-    std::string content;
-    if (!ReadWholeFile(path, content)) return "Can not read book file " + PathText(path);
+    const std::optional<std::string> read = support::ReadWholeFile(path);
+    if (!read) return "Can not read book file " + PathText(path);
+    const std::string& content = *read;
     if (content.size() != FileBytes) {
         return "Book file " + PathText(path) + " has " + std::to_string(content.size()) +
                " bytes instead of " + std::to_string(FileBytes);
@@ -285,8 +279,9 @@ std::string OpeningBook::WriteNames(const std::filesystem::path& path) const {
 }
 
 std::string OpeningBook::ReadNames(const std::filesystem::path& path) {
-    std::string content;
-    if (!ReadWholeFile(path, content)) return "Can not read " + PathText(path);
+    const std::optional<std::string> read = support::ReadWholeFile(path);
+    if (!read) return "Can not read " + PathText(path);
+    const std::string& content = *read;
     names_.clear();
     for (const std::string_view line : SplitLines(content)) {
         const std::vector<std::string_view> fields = SplitTabs(line, 3);
@@ -333,15 +328,15 @@ BookLoadResult OpeningBook::LoadBook(const rules::Rules& rules, const BookFiles&
         Reset();
     }
 
-    std::string text;
-    if (!ReadWholeFile(files.EcoText, text)) {
+    const std::optional<std::string> read = support::ReadWholeFile(files.EcoText);
+    if (!read) {
         Reset();
         result.Source = BookSource::Nothing;
         result.Report = fileProblems + "Can not read " + PathText(files.EcoText) + "\n";
         return result;
     }
     result.Source = BookSource::EcoText;
-    result.Report = BuildFromText(rules, text);
+    result.Report = BuildFromText(rules, *read);
     for (const std::string& problem : {WriteBookFile(files.BookFile), WriteNames(files.EcoNames)})
         if (!problem.empty()) fileProblems += problem + "\n";
     result.Report += fileProblems;

@@ -2,11 +2,11 @@
 #include "support/bytes.h"
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 #include <new>
 #include <string>
 
+#include "support/clock.h"
 #include "support/format.h"
 #include "support/sysinfo.h"
 
@@ -40,12 +40,6 @@ using support::WriteU32;
 // Field offsets inside a slot.
 constexpr size_t LockAt = 0, ScoreAt = 4, MoveAt = 6, DepthAt = 8, BoundAt = 9;
 
-int64_t SteadyMilliseconds() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 }  // namespace
 
 HashEntry HashEntry::Read(const uint8_t* slot) {
@@ -71,7 +65,7 @@ TranspositionTable::TranspositionTable(StatusSink status, MemorySource freeMemor
     : status_(std::move(status)),
       freeMemory_(freeMemory ? std::move(freeMemory)
                              : MemorySource(support::FreeVirtualMemoryBytes)),
-      clock_(clock ? std::move(clock) : ClockSource(SteadyMilliseconds)) {}
+      clock_(clock ? std::move(clock) : ClockSource(support::SteadyMilliseconds)) {}
 
 void TranspositionTable::Report(std::string_view text) const {
     if (status_) status_(text);

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -412,12 +411,6 @@ void NewGameSettings::Exchange(TDIniFile& ini, Direction direction) {
 }
 
 // ---- Run statistics and the run log ----
-
-int64_t RunEnvironment::SteadyMilliseconds() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 std::string RunEnvironment::CurrentLocalDateTime() {
     const std::time_t now = std::time(nullptr);

@@ -12,6 +12,7 @@
 #include "engine/levels.h"
 #include "engine/options.h"
 #include "rules/gamekind.h"
+#include "support/clock.h"
 #include "support/inifile.h"
 
 namespace tvx::game {
@@ -307,13 +308,12 @@ struct NewGameSettings {
 // time and the local date and time of the log lines. Tests replace the clocks.
 struct RunEnvironment {
     std::filesystem::path RunLog;  // empty: no run log
-    std::function<int64_t()> Milliseconds = SteadyMilliseconds;
+    std::function<int64_t()> Milliseconds = support::SteadyMilliseconds;
     std::function<std::string()> LocalDateTime = CurrentLocalDateTime;
     // A line added to the run log after the start line (the settings location note); empty for
     // none.
     std::string StartNote;
 
-    static int64_t SteadyMilliseconds();
     // "YYYY-MM-DD hh:mm:ss" in local time.
     static std::string CurrentLocalDateTime();
 };
