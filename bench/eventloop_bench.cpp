@@ -4,14 +4,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTableView>
 #include <cstdio>
 #include <filesystem>
 
-#include "app/gameslistwindow.h"
-#include "app/mainwindow.h"
+#include "app/shell/mainwindow.h"
+#include "app/tools/gameslistwindow.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "app/boardrender.h"
-#include "app/pieceimages.h"
+#include "app/drawing/boardrender.h"
+#include "app/drawing/pieceimages.h"
 #include "cli/cli.h"
 #include "cli/commands.h"
 #include "cli/options.h"

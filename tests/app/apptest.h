@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogs.h"
-#include "app/mainwindow.h"
+#include "app/dialogs/dialogs.h"
+#include "app/shell/mainwindow.h"
 #include "rules/positiontext.h"
 
 namespace tvx::app::test {

@@ -4,8 +4,8 @@
 #include <QGuiApplication>
 #include <QtTest>
 
-#include "app/boardwindow.h"
-#include "app/mainwindow.h"
+#include "app/board/boardwindow.h"
+#include "app/shell/mainwindow.h"
 #include "rules/positiontext.h"
 #include "tests/app/apptest.h"
 

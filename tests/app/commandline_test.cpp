@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/commandline.h"
-#include "app/speedmark.h"
+#include "app/core/commandline.h"
+#include "app/core/speedmark.h"
 #include "tests/rules/rules_fixture.h"
 
 namespace tvx::app {

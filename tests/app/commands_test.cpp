@@ -13,7 +13,7 @@
 #include <QToolBar>
 #include <QtTest>
 
-#include "app/mainwindow.h"
+#include "app/shell/mainwindow.h"
 #include "tests/app/apptest.h"
 
 using namespace tvx;

@@ -10,8 +10,8 @@
 
 #include <csignal>
 
-#include "app/fileextensions.h"
-#include "app/terminatesignals.h"
+#include "app/core/terminatesignals.h"
+#include "app/dialogs/fileextensions.h"
 #include "apptest.h"
 
 namespace tvx::app::test {

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/figures.h"
+#include "app/drawing/figures.h"
 #include "game/htmldiagrams.h"
 #include "rules/rules.h"
 #include "tests/app/apptest.h"

@@ -23,14 +23,14 @@
 #include <QtTest>
 #include <ctime>
 
-#include "app/analysiswindow.h"
-#include "app/boardwindow.h"
-#include "app/clockwindow.h"
-#include "app/engineparams.h"
-#include "app/levelsdialog.h"
-#include "app/mainwindow.h"
-#include "app/movelistwindow.h"
-#include "app/timeinput.h"
+#include "app/board/boardwindow.h"
+#include "app/dialogs/engineparams.h"
+#include "app/dialogs/levelsdialog.h"
+#include "app/dialogs/timeinput.h"
+#include "app/shell/mainwindow.h"
+#include "app/tools/analysiswindow.h"
+#include "app/tools/clockwindow.h"
+#include "app/tools/movelistwindow.h"
 #include "game/tables.h"
 #include "rules/notation.h"
 #include "rules/positiontext.h"
@@ -989,22 +989,25 @@ class MainWindowTest : public QObject {
         QTreeWidget* list = analysis->Lines();
         int rowsDuring = 0;
         bool newestMatches = false;
-        When(*w, [&] { return w->Flow().Lines().Count() >= 3; }, [&] {
-            w->Flow().Slots().RefreshAll();
-            rowsDuring = list->topLevelItemCount();
-            const engine::LineList& lines = w->Flow().Lines();
-            const engine::LineRecord& last = lines[lines.Count() - 1];
-            const QTreeWidgetItem* top = list->topLevelItem(0);
-            newestMatches =
-                rowsDuring == lines.Count() - 1 && top != nullptr &&
-                top->text(0).startsWith(QString::number(last.Depth) + "/") &&
-                top->text(2) == QString::fromStdString(engine::ScoreText(
-                                    last.Score, false, engine::ScoreMode::Display, last.Bound)) &&
-                top->text(3).endsWith(
-                    "(" + QString::fromStdString(engine::ReasonText(last.Reason)) + ")") &&
-                top->text(3).startsWith("1. ");
-            QTest::keyClick(w.get(), Qt::Key_Escape);
-        });
+        When(
+            *w, [&] { return w->Flow().Lines().Count() >= 3; },
+            [&] {
+                w->Flow().Slots().RefreshAll();
+                rowsDuring = list->topLevelItemCount();
+                const engine::LineList& lines = w->Flow().Lines();
+                const engine::LineRecord& last = lines[lines.Count() - 1];
+                const QTreeWidgetItem* top = list->topLevelItem(0);
+                newestMatches =
+                    rowsDuring == lines.Count() - 1 && top != nullptr &&
+                    top->text(0).startsWith(QString::number(last.Depth) + "/") &&
+                    top->text(2) ==
+                        QString::fromStdString(engine::ScoreText(
+                            last.Score, false, engine::ScoreMode::Display, last.Bound)) &&
+                    top->text(3).endsWith(
+                        "(" + QString::fromStdString(engine::ReasonText(last.Reason)) + ")") &&
+                    top->text(3).startsWith("1. ");
+                QTest::keyClick(w.get(), Qt::Key_Escape);
+            });
         Trigger(*w, "AnalyseNoMove1");
         QTRY_VERIFY(!w->Flow().EngineRunning());
         QVERIFY(rowsDuring > 0);

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/newgamedialog.h"
+#include "app/dialogs/newgamedialog.h"
 #include "rules/gamekind.h"
 #include "rules/geometry.h"
 

@@ -14,9 +14,9 @@
 #include <QtTest>
 #include <functional>
 
-#include "app/gameslistwindow.h"
-#include "app/mainwindow.h"
-#include "app/readingprogress.h"
+#include "app/dialogs/readingprogress.h"
+#include "app/shell/mainwindow.h"
+#include "app/tools/gameslistwindow.h"
 #include "game/tables.h"
 #include "tests/app/apptest.h"
 

@@ -11,10 +11,10 @@
 #include <QtTest>
 #include <chrono>
 
-#include "app/chessnumbers.h"
-#include "app/imagetofen.h"
-#include "app/mainwindow.h"
-#include "app/pieceimages.h"
+#include "app/drawing/chessnumbers.h"
+#include "app/drawing/imagetofen.h"
+#include "app/drawing/pieceimages.h"
+#include "app/shell/mainwindow.h"
 #include "rules/positiontext.h"
 #include "rules/rules.h"
 #include "tests/app/apptest.h"

@@ -5,7 +5,7 @@
 #include <QtTest>
 #include <vector>
 
-#include "app/pieceimages.h"
+#include "app/drawing/pieceimages.h"
 
 using tvx::app::PieceColours;
 using tvx::app::PieceImages;

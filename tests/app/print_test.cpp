@@ -7,8 +7,8 @@
 #include <QStatusBar>
 #include <QtTest>
 
-#include "app/mainwindow.h"
-#include "app/printdialog.h"
+#include "app/dialogs/printdialog.h"
+#include "app/shell/mainwindow.h"
 #include "game/printsheet.h"
 #include "tests/app/apptest.h"
 
@@ -45,7 +45,8 @@ class PrintTest : public QObject {
   private slots:
     void textSheetsGoToPrintFilesOnly() {
         Sandbox box;
-        box.Write("game.pgn", "[White \"Ann\"]\n[Black \"Bob\"]\n[Result \"*\"]\n\n1. e4 e5 2. Nf3 *\n");
+        box.Write("game.pgn",
+                  "[White \"Ann\"]\n[Black \"Bob\"]\n[Result \"*\"]\n\n1. e4 e5 2. Nf3 *\n");
         auto w = box.Start({box.Path("game.pgn").string()});
         w->show();
         const QString base = box.Dir.filePath("sheet");

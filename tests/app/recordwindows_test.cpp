@@ -16,14 +16,14 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-#include "app/boarddesign.h"
-#include "app/boardwindow.h"
-#include "app/commentwindow.h"
-#include "app/gameinfowindow.h"
-#include "app/gamemoveswindow.h"
-#include "app/gameslistwindow.h"
-#include "app/mainwindow.h"
-#include "app/positionsetupwindow.h"
+#include "app/board/boarddesign.h"
+#include "app/board/boardwindow.h"
+#include "app/shell/mainwindow.h"
+#include "app/tools/commentwindow.h"
+#include "app/tools/gameinfowindow.h"
+#include "app/tools/gamemoveswindow.h"
+#include "app/tools/gameslistwindow.h"
+#include "app/tools/positionsetupwindow.h"
 #include "game/tables.h"
 #include "game/writer.h"
 #include "rules/positiontext.h"

@@ -5,7 +5,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/boardrender.h"
+#include "app/drawing/boardrender.h"
 #include "rules/rules.h"
 
 using namespace tvx;

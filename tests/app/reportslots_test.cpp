@@ -1,4 +1,4 @@
-#include "app/reportslots.h"
+#include "app/core/reportslots.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "app/mainwindow.h"
-#include "app/sounds.h"
-#include "app/soundsdialog.h"
+#include "app/core/sounds.h"
+#include "app/dialogs/soundsdialog.h"
+#include "app/shell/mainwindow.h"
 #include "support/bytes.h"
 #include "support/wave.h"
 #include "tests/app/apptest.h"

@@ -1,0 +1,752 @@
+#include "app/core/turnflow.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+
+#include "app/core/speedmark.h"
+#include "engine/levels.h"
+#include "game/tables.h"
+#include "support/clock.h"
+
+namespace tvx::app {
+
+namespace {
+
+// Leaf reasons that say the line ends in a draw the engine cannot avoid or win.
+bool DrawishReason(uint8_t reason) {
+    return reason == engine::LeafGameRepetition || reason == engine::LeafSearchRepetition ||
+           reason == engine::LeafNoPieceDraw || reason == engine::LeafStalemate;
+}
+
+uint64_t PositionKey(const rules::Position& p) {
+    return (static_cast<uint64_t>(p.HashLock) << 32) | p.HashKey;
+}
+
+}  // namespace
+
+std::tm LocalNow() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local;
+}
+
+TurnFlow::TurnFlow(TurnFlowUi& ui, GameSounds& sounds, std::filesystem::path programDir,
+                   std::function<uint64_t()> tickMs)
+    : ui_(ui),
+      sounds_(sounds),
+      tickMs_(tickMs ? std::move(tickMs) : std::function<uint64_t()>(support::SteadyMilliseconds)),
+      rules_(std::make_unique<rules::Rules>()),
+      session_(*rules_, *this, std::move(programDir)),
+      game_(*rules_, *this),
+      clock_(session_.Searcher.Clock, *this),
+      slots_([this] { return Now(); }) {
+    session_.Searcher.EngineMode = 0;
+    session_.Searcher.Clock.Reset();
+    game_.Book = &session_.Book;
+    // A move completed on the board is played like any other.
+    game_.PlaySelected = [this](uint16_t move) { PlayMove(move, false); };
+}
+
+TurnFlow::~TurnFlow() = default;
+
+// ---- The turn ----
+
+void TurnFlow::PlayMove(uint16_t move, bool byEngine) {
+    if (!HasGame()) return;
+    engine::Engine& e = Engine();
+    // 1. A person's move during analysis waits until the search has unwound; while the engine
+    // thinks for its own move or replays the game, the person has no move.
+    if (!byEngine && Searching()) {
+        if (e.EngineMode == 1) {
+            parkedMove_ = move;
+            e.RequestStop(engine::SearchMoveWaits);
+        }
+        return;
+    }
+    if (!byEngine && e.EngineMode == 3) return;
+    game::TGame& g = game_.Game();
+    const game::CandidateList& candidates = game_.Candidates();
+    if (move != game::NullMove && move >= candidates.Count()) return;
+
+    // 2. The move's sound.
+    const uint8_t* record =
+        move == game::NullMove ? nullptr : candidates.Record(candidates.ToGenerator[move]);
+    int sound = -1;
+    if (record != nullptr) {
+        sound = SoundEvent::Move;
+        switch (g.Kind) {
+            case rules::GameKind::Draughts: {
+                rules::DraughtsMove m;
+                std::memcpy(&m, record, sizeof m);
+                if (m.Jumps() > 0) sound = SoundEvent::Capture;
+                break;
+            }
+            case rules::GameKind::Chess:
+            case rules::GameKind::Shogi:
+            case rules::GameKind::Jungle: {
+                rules::PieceMove m;
+                std::memcpy(&m, record, sizeof m);
+                if (m.Special == rules::SpecialCastle0 || m.Special == rules::SpecialCastleMaxX) {
+                    sound = SoundEvent::Castle;
+                } else if (m.Victim != 0 || m.Special == rules::SpecialEnPassant) {
+                    sound = SoundEvent::Capture;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    if (sound >= 0) PlayGameSound(sound);
+    // 3. The board slides the piece.
+    if (record != nullptr && MoveStarts) {
+        MoveStarts(std::vector<uint8_t>(record, record + candidates.MoveSize));
+    }
+
+    // 4-7. Record the move with its time and the engine's line; the game code refreshes the
+    // position, classifies the opening and ends a finished game.
+    game::EngineMoveInfo info;
+    if (byEngine) {
+        info.Searched = e.SearchResult != engine::SearchDecided;
+        if (lines_.Count() > 1) info.Line = lines_[lines_.Count() - 1];
+        info.Stats = {e.Info, e.ElapsedMs, e.Nodes};
+    }
+    const uint8_t outcomeBefore = g.Outcome;
+    if (!game_.PlayMove(move, byEngine, 0, byEngine ? &info : nullptr)) {
+        slots_.RequestRefresh(ReportSlots::Board);
+        e.EngineMode = 0;
+        return;
+    }
+    const int32_t time = clock_.ChargeMove(
+        byEngine ? static_cast<int32_t>(std::min<uint64_t>(e.ElapsedMs, INT32_MAX)) : -1);
+    if (time != 0 && game_.CurrentNode() != nullptr) game_.CurrentNode()->Time = time;
+    clock_.SetClockState(game::ClockState::Stopped);
+    RecomputeClock();
+
+    // 8. Who moves next, or the end of the game.
+    if (game_.State() != rules::GameGoesOn) {
+        e.EngineMode = 0;
+        endReason_ = game_.State();
+        if (g.Outcome != outcomeBefore) AfterGameEnded();
+        ui_.GameChanged();
+        return;
+    }
+    TurnDecision();
+}
+
+void TurnFlow::TurnDecision() {
+    engine::Engine& e = Engine();
+    if (!HasGame() || game_.State() != rules::GameGoesOn || game_.Candidates().Count() == 0 ||
+        game_.Game().Outcome != 0) {
+        if (e.EngineMode != 3) e.EngineMode = 0;
+        return;
+    }
+    clock_.SetClockState(game::ClockState::Running);
+    const game::TGame& g = game_.Game();
+    const int side = g.CurrentPosition.SideToMove == 1 ? 1 : 0;
+    if (g.PlayerType[static_cast<size_t>(side)] == game::PlayerProgram) {
+        StartEngine(2);
+    } else if (AutomaticAnalysis) {
+        StartEngine(1);
+    } else {
+        e.EngineMode = 0;
+    }
+}
+
+void TurnFlow::StartEngine(uint8_t mode) {
+    engine::Engine& e = Engine();
+    if (mode != 1 && mode != 2) return;
+    if (running_) {  // the active run continues in the requested mode
+        e.EngineMode = mode;
+        return;
+    }
+    if (!HasGame() || game_.Candidates().Count() == 0 || e.EngineMode == 3) return;
+    running_ = true;
+    e.EngineMode = mode;
+    for (;;) {
+        PrepareEngine();
+        ui_.MenusChanged();
+        try {
+            e.RunSearch();
+        } catch (...) {
+            // The engine is idle again (RunSearch guarantees it); the run ends.
+        }
+        RunDeferred();
+        if ((e.EngineMode != 1 && e.EngineMode != 2) || !HasGame() ||
+            game_.Candidates().Count() == 0) {
+            break;
+        }
+    }
+    if (e.EngineMode != 3) e.EngineMode = 0;
+    running_ = false;
+    abortRun_ = false;
+    ui_.MenusChanged();
+    slots_.RequestRefresh(ReportSlots::Board);
+}
+
+void TurnFlow::AbortRun() {
+    if (!running_) return;
+    abortRun_ = true;
+    Engine().RequestStop(engine::SearchAbort);
+}
+
+void TurnFlow::RequestStop(uint8_t result) {
+    if (Searching()) Engine().RequestStop(result);
+}
+
+void TurnFlow::PrepareEngine() {
+    engine::Engine& e = Engine();
+    game::TGame& g = game_.Game();
+    session_.PrepareSearch();
+    rules_->CopyPosition(g.CurrentPosition, rules_->Current);
+    RecomputeClock();
+    const int side = g.CurrentPosition.SideToMove == 1 ? 1 : 0;
+    e.LevelInForce = engine::LevelInForce(g.Levels, g.PlayerLevels, side);
+    e.LevelBudget = clock_.Limits();
+    e.Limits = {};
+    if (gameAnalysis_) {
+        // Game analysis gives every position the per-move limit of the level in force; a level
+        // without one (infinite, time controls) gets five seconds a position.
+        const engine::Level& level = e.LevelInForce;
+        using namespace engine::LevelType;
+        if (level.Type == FixedDepth) {
+            e.Limits.Depth = std::max<int>(1, level.Depth);
+        } else if ((level.Type >= Minimal && level.Type <= Maximal) && level.ByNodes != 0) {
+            e.Limits.Nodes = static_cast<uint64_t>(std::max<int64_t>(1, level.Nodes));
+        } else if (level.Type >= Hourglass && level.Type <= Maximal && level.Time > 0) {
+            e.Limits.MoveTimeMs = level.Time;
+        } else {
+            e.Limits.MoveTimeMs = 5000;
+        }
+    }
+    // "Analyse Next" leaves moves out in the position it was asked for only.
+    if (PositionKey(g.CurrentPosition) == excludedKey_ && ExcludedMoves() > 0) {
+        e.RootExcluded.assign(excluded_.begin(), excluded_.end());
+    } else {
+        e.RootExcluded.clear();
+    }
+    lines_.Reset();
+    // Commands are waiting for the engine to stop, or the program closes: the run ends here.
+    if (!deferred_.empty() || abortRun_) e.EngineMode = 0;
+}
+
+void TurnFlow::RunDeferred() {
+    handingOver_ = true;
+    while (!deferred_.empty()) {
+        std::vector<std::function<void()>> commands;
+        commands.swap(deferred_);
+        for (auto& command : commands)
+            command();
+    }
+    handingOver_ = false;
+}
+
+void TurnFlow::WhenIdle(std::function<void()> command) {
+    if (!Searching()) {
+        command();
+        return;
+    }
+    deferred_.push_back(std::move(command));
+    Engine().RequestStop(engine::SearchAbort);
+}
+
+// ---- The engine's move ----
+
+void TurnFlow::FinishEngineMove(int moveNumber) {
+    if (Pondering) return;
+    engine::Engine& e = Engine();
+    game::TGame& g = game_.Game();
+    const int side = g.CurrentPosition.SideToMove == 1 ? 1 : 0;
+    const int opponent = 1 - side;
+    const int32_t allowance = clock_.Limits().Allowance[static_cast<size_t>(opponent)];
+    const bool stoppedByRule = e.StopReason == engine::StopMaxDepth ||
+                               e.StopReason == engine::StopNoIncrement ||
+                               e.StopReason == engine::StopLevel || e.StopReason == engine::StopWin;
+    const bool mayDecide = g.Kind != rules::GameKind::Explosion && !g.Rules.ReuseCaptured &&
+                           !(g.Kind == rules::GameKind::Chess && g.Rules.MustCapture) &&
+                           stoppedByRule && lines_.Count() > 1 &&
+                           (allowance < 0 || allowance > 60000) &&
+                           std::count(e.RootExcluded.begin(), e.RootExcluded.end(), 1) == 0;
+    bool offerDraw = false;
+    if (mayDecide) {
+        const engine::LineRecord& line = lines_[lines_.Count() - 1];
+        if (ProgramResign && !DrawishReason(line.Reason) && line.Score < ResignScore &&
+            line.Bound != engine::BoundLower) {
+            if (g.PlayerType[static_cast<size_t>(opponent)] == game::PlayerProgram) {
+                ui_.ShowStatus("I resign!");
+            } else {
+                ui_.ShowInformation("I resign!");
+            }
+            e.EngineMode = 0;
+            EndGame(true, rules::EndResign);
+            return;
+        }
+        if (ProgramOfferDraw && line.Score <= e.Options.DrawScore - 71 &&
+            line.Bound == engine::BoundExact) {
+            offerDraw = drawRandom_.Next(5) == 0;
+        }
+    }
+    PlayMove(static_cast<uint16_t>(moveNumber), true);
+    if (offerDraw && HasGame() && g.Outcome == 0 &&
+        g.PlayerType[static_cast<size_t>(opponent)] == game::PlayerExternal &&
+        !g.NoMoreDrawOffers) {
+        PlayGameSound(SoundEvent::DrawOffer);
+        switch (ui_.AskDraw()) {
+            case TurnFlowUi::DrawAnswer::Yes:
+                e.EngineMode = 0;
+                EndGame(false, rules::EndDrawByPlayer);
+                break;
+            case TurnFlowUi::DrawAnswer::NoToAll:
+                g.NoMoreDrawOffers = true;
+                break;
+            case TurnFlowUi::DrawAnswer::No:
+                break;
+        }
+    }
+}
+
+void TurnFlow::EndGame(bool decisive, uint8_t reason) {
+    if (!HasGame() || game_.Game().Outcome != 0) return;
+    endReason_ = reason;
+    game_.EndGame(rules::GameVerdict{decisive, false});
+    AfterGameEnded();
+}
+
+void TurnFlow::AfterGameEnded() {
+    game::TGame& g = game_.Game();
+    const bool draw = g.Outcome == 2;
+    if (endReason_ == rules::EndTimeUp) {
+        PlayGameSound(SoundEvent::TimeUp);
+    } else if (!draw) {
+        PlayGameSound(endReason_ == rules::EndResign ? SoundEvent::Resign : SoundEvent::Win);
+    } else {
+        PlayGameSound(SoundEvent::Draw);
+    }
+    clock_.SetClockState(game::ClockState::Stopped);
+    ui_.DocumentModified();
+    if (AutomaticNewGame) {
+        if (SaveBeforeNewGame) ui_.SaveCurrentDocument();
+        StartNewGameLikeCurrent();
+        RefreshAll();
+        const game::TGame& fresh = game_.Game();
+        const int side = fresh.CurrentPosition.SideToMove == 1 ? 1 : 0;
+        if (fresh.PlayerType[static_cast<size_t>(side)] == game::PlayerProgram) {
+            clock_.SetClockState(game::ClockState::Running);
+            StartEngine(2);
+        }
+    } else {
+        slots_.RequestRefresh(ReportSlots::GameMoves);
+        ui_.GameChanged();
+    }
+}
+
+void TurnFlow::StartNewGameLikeCurrent() {
+    const game::TGame& current = game_.Game();
+    const rules::GameKind kind = current.Kind;
+    const rules::TGameOpt opt = current.Rules;
+    const int previous = game_.Games.Index();
+    game_.NewGameRecord(kind, opt);
+    game_.StartNewGame(&game_.Games.Game(previous), nullptr, LocalNow());
+    game_.Game().PlayerLevels = game_.Games.Game(previous).PlayerLevels;
+    endReason_ = rules::GameGoesOn;
+    PlayGameSound(SoundEvent::NewGame);
+    ui_.DocumentModified();
+}
+
+// ---- Commands ----
+
+void TurnFlow::OfferDraw() {
+    if (!HasGame() || game_.Game().Outcome != 0) return;
+    WhenIdle([this] {
+        if (!HasGame() || game_.Game().Outcome != 0) return;
+        engine::Engine& e = Engine();
+        bool accepted = false;
+        if (lines_.Count() <= 1 || e.StopReason == engine::StopNoChoice) {
+            ui_.ShowInformation("I have no idea about this position");
+        } else {
+            const engine::LineRecord& line = lines_[lines_.Count() - 1];
+            if (DrawishReason(line.Reason)) {
+                ui_.ShowInformation("Yes, I think game is really a draw");
+                accepted = true;
+            } else if (line.Score > e.Options.DrawScore - 71) {
+                ui_.ShowInformation("I refuse");
+            } else {
+                ui_.ShowInformation(
+                    "I accept (" +
+                    engine::ScoreText(line.Score, false, engine::ScoreMode::Display, line.Bound) +
+                    ")");
+                accepted = true;
+            }
+        }
+        if (accepted) {
+            Engine().EngineMode = 0;
+            EndGame(false, rules::EndDrawByPlayer);
+        } else {
+            PlayGameSound(SoundEvent::NoDraw);
+        }
+    });
+}
+
+void TurnFlow::Resign() {
+    if (!HasGame() || game_.Game().Outcome != 0) return;
+    WhenIdle([this] {
+        Engine().EngineMode = 0;
+        EndGame(true, rules::EndResign);
+    });
+}
+
+void TurnFlow::Analyse(int tag) {
+    if (!HasGame() || game_.Candidates().Count() == 0) return;
+    engine::Engine& e = Engine();
+    const uint8_t mode = static_cast<uint8_t>(tag + 1);
+    if (e.EngineMode == 0 && !running_) {
+        clock_.SetClockState(mode == 2 ? game::ClockState::Running : game::ClockState::Analysing);
+        StartEngine(mode);
+    } else if (e.EngineMode == 1 || e.EngineMode == 2) {
+        e.EngineMode = mode;
+        clock_.SetClockState(game::ClockState::Stopped);
+        clock_.SetClockState(mode == 2 ? game::ClockState::Running : game::ClockState::Analysing);
+        const int side = game_.Game().CurrentPosition.SideToMove == 1 ? 1 : 0;
+        slots_.RequestRefresh(side == 0 ? 18 : 20);
+        ui_.MenusChanged();
+    }
+}
+
+int TurnFlow::ExcludedMoves() const {
+    return static_cast<int>(std::count(excluded_.begin(), excluded_.end(), 1));
+}
+
+bool TurnFlow::IsExcluded(int move) const {
+    if (!HasGame() || PositionKey(game_.Game().CurrentPosition) != excludedKey_) return false;
+    return move >= 0 && move < static_cast<int>(excluded_.size()) &&
+           excluded_[static_cast<size_t>(move)] != 0;
+}
+
+void TurnFlow::SetExcluded(int move, bool excluded) {
+    if (!HasGame()) return;
+    const int moves = game_.Candidates().Count();
+    if (move < 0 || move >= moves) return;
+    const uint64_t key = PositionKey(game_.Game().CurrentPosition);
+    if (key != excludedKey_ || excluded_.size() != static_cast<size_t>(moves)) {
+        excluded_.assign(static_cast<size_t>(moves), 0);
+        excludedKey_ = key;
+    }
+    excluded_[static_cast<size_t>(move)] = excluded ? 1 : 0;
+    slots_.RequestRefresh(10);
+}
+
+void TurnFlow::ClearExcluded() {
+    std::fill(excluded_.begin(), excluded_.end(), uint8_t{0});
+    slots_.RequestRefresh(10);
+}
+
+void TurnFlow::AnalyseNext(int tag) {
+    if (!HasGame() || Engine().EngineMode == 3) return;
+    if (running_) {
+        // The running search stops first; then the next move is looked for.
+        WhenIdle([this, tag] { AnalyseNext(tag); });
+        return;
+    }
+    if (tag == 1 && game_.CurrentPly() > 0) GoToPly(game_.CurrentPly() - 1);
+    const game::TGame& g = game_.Game();
+    const int moves = game_.Candidates().Count();
+    if (moves == 0) return;
+    const uint64_t key = PositionKey(g.CurrentPosition);
+    if (key != excludedKey_ || excluded_.size() != static_cast<size_t>(moves)) {
+        excluded_.assign(static_cast<size_t>(moves), 0);
+        excludedKey_ = key;
+    }
+    // The last best move: the first root move of the engine's last search of this position.
+    const engine::Engine& e = Engine();
+    int excluded = ExcludedMoves();
+    if (!e.RootOrder.empty() && PositionKey(e.RootPosition) == key && moves - excluded > 1) {
+        const int best = e.RootOrder[0];
+        if (best >= 0 && best < moves && excluded_[static_cast<size_t>(best)] == 0) {
+            excluded_[static_cast<size_t>(best)] = 1;
+            ++excluded;
+        }
+    }
+    ui_.ShowStatus("Remain moves: " + std::to_string(moves - excluded) + "," +
+                   std::to_string(moves - excluded - 1) + "/" + std::to_string(moves));
+    Analyse(tag);
+}
+
+void TurnFlow::GameAnalysis() {
+    if (!HasGame() || running_ || Engine().EngineMode != 0) return;
+    gameAnalysis_ = true;
+    stopGameAnalysis_ = false;
+    game_.ShowPly(game::MainLineLength(game_.Game(), false));
+    for (;;) {
+        if (game_.Candidates().Count() > 0) {
+            clock_.SetClockState(game::ClockState::Analysing);
+            StartEngine(1);
+            if (stopGameAnalysis_ || !HasGame()) break;
+            StoreAnalysisInRecord();
+        }
+        const int ply = game_.CurrentPly();
+        if (ply == 0) break;
+        game_.ShowPly(ply - 1);
+        RecomputeClock();
+    }
+    gameAnalysis_ = false;
+    clock_.SetClockState(game::ClockState::Stopped);
+    ui_.MenusChanged();
+}
+
+void TurnFlow::StoreAnalysisInRecord() {
+    game::MoveList* list = game_.CurrentList();
+    if (list == nullptr || lines_.Count() <= 1) return;
+    engine::Engine& e = Engine();
+    game::MoveNode& node = list->CurrentEntry();
+    game::MoveDetails& d = node.Edit();
+    d.Result = lines_[lines_.Count() - 1];
+    d.EvalForm = game::EvalPoints;
+    d.Stats = {e.Info, e.ElapsedMs, e.Nodes};
+    ui_.DocumentModified();
+    slots_.RequestRefresh(ReportSlots::GameMoves);
+}
+
+void TurnFlow::StopAnalysis() {
+    if (Replaying()) {
+        StopReplay();
+        return;
+    }
+    if (gameAnalysis_) stopGameAnalysis_ = true;
+    if (Searching()) Engine().RequestStop(engine::SearchStopAndUse);
+}
+
+void TurnFlow::GoToPly(int ply) {
+    if (!HasGame()) return;
+    if (Searching()) {
+        WhenIdle([this, ply] { GoToPly(ply); });
+        return;
+    }
+    const int before = game_.CurrentPly();
+    game_.ShowPly(ply);
+    if (game_.CurrentPly() == before) return;
+    clock_.SetClockState(game::ClockState::Stopped);
+    RecomputeClock();
+    if (AutomaticAnalysis && Engine().EngineMode == 0) {
+        StartEngine(1);
+    } else {
+        // The analysis windows show what is stored with the move leading on from here.
+        const game::MoveNode* stored = game_.StoredAnalysis();
+        lines_.Reset();
+        if (stored != nullptr) lines_.Assign({stored->Result()});
+        for (int slot : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15})
+            slots_.RequestRefresh(slot);
+    }
+}
+
+void TurnFlow::StartReplay(int32_t intervalMs) {
+    if (!HasGame() || running_ || Engine().EngineMode != 0) return;
+    ReplayTime = intervalMs;
+    clock_.SetClockState(game::ClockState::Stopped);
+    Pondering = false;
+    Engine().EngineMode = 3;
+    nextReplay_ = Now() + static_cast<uint64_t>(std::max<int32_t>(0, ReplayTime));
+    ui_.MenusChanged();
+}
+
+void TurnFlow::StopReplay() {
+    if (Engine().EngineMode != 3) return;
+    Engine().EngineMode = 0;
+    ui_.MenusChanged();
+}
+
+void TurnFlow::TimerFast() {
+    ++timerTicks_;
+    if (running_) ++ticksDuringSearch_;
+    slots_.Flush();
+    if (clock_.State() != game::ClockState::Stopped) clock_.ClockTick();
+    if (TimerStep) TimerStep();
+    if (Engine().EngineMode == 3 && Now() >= nextReplay_) {
+        const int before = game_.CurrentPly();
+        game_.ShowPly(before + 1);
+        if (game_.CurrentPly() == before) {
+            StopReplay();
+        } else {
+            RecomputeClock();
+            nextReplay_ = Now() + static_cast<uint64_t>(std::max<int32_t>(0, ReplayTime));
+        }
+    }
+}
+
+void TurnFlow::RefreshAll() {
+    if (!HasGame()) {
+        lines_.Reset();
+    } else {
+        Pondering = false;
+        // Selecting the shown game again rebuilds the rules for its kind and returns to the
+        // ply that was shown.
+        game_.SelectGame(game_.Games.Index());
+        game_.RecomputeOpening();
+        endReason_ = game_.Game().Outcome != 0 ? game_.State() : rules::GameGoesOn;
+    }
+    clock_.SetClockState(game::ClockState::Stopped);
+    RecomputeClock();
+    ui_.GameChanged();
+    ui_.MenusChanged();
+    slots_.RefreshAll();
+}
+
+void TurnFlow::RecomputeClock() {
+    if (!HasGame()) return;
+    clock_.RecomputeClockTotals(game_.Game(), game_.CurrentPly());
+    clock_.UpdateLimits(rules_->Geo.MaxGameLength, rules_->Geo.AverageGameLength);
+}
+
+void TurnFlow::PlayGameSound(int event) {
+    if (event < 0 || event >= SoundEvent::Count) return;
+    const uint64_t now = Now();
+    const size_t i = static_cast<size_t>(event);
+    // The throttle holds whether or not "Delay Sound" is checked.
+    if (soundPlayed_[i] && now - lastSound_[i] < DelaySoundTime) return;
+    soundPlayed_[i] = true;
+    lastSound_[i] = now;
+    sounds_.Play(event);
+}
+
+// ---- engine::EngineHost ----
+
+void TurnFlow::ProcessEvents() {
+    ui_.ProcessEvents();
+}
+
+uint64_t TurnFlow::TickMs() {
+    return tickMs_();
+}
+
+void TurnFlow::Status(std::string_view text) {
+    ui_.ShowStatus(text);
+}
+
+void TurnFlow::ShowMessage(std::string_view text) {
+    ui_.ShowInformation(text);
+}
+
+void TurnFlow::ReportLine(int moveNumber, int score, int bound) {
+    lines_.AddLine(*rules_, &session_.Table,
+                   engine::RootLineSource(Engine(), moveNumber, score, bound));
+    for (int slot : {0, 1, 10, ReportSlots::AnalysisBoard, 15})
+        slots_.RequestRefresh(slot);
+}
+
+void TurnFlow::RefreshReports() {
+    for (int slot : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 22})
+        slots_.RequestRefresh(slot);
+}
+
+void TurnFlow::RefreshMenus() {
+    ui_.MenusChanged();
+}
+
+void TurnFlow::SetClockEngineState(int state) {
+    if (state == 0) {
+        // Called as a search starts (still running) and when an aborted search or a finished
+        // analysis ends the run: then the clock stops.
+        if (Engine().SearchResult != engine::SearchRunning) {
+            clock_.SetClockState(game::ClockState::Stopped);
+        }
+    } else if (state == 1 && clock_.State() == game::ClockState::Stopped) {
+        clock_.SetClockState(game::ClockState::Analysing);
+    } else if (state == 2 && clock_.State() != game::ClockState::Running) {
+        clock_.SetClockState(game::ClockState::Running);
+    }
+}
+
+uint64_t TurnFlow::MoveStartedAt(uint64_t now) {
+    return clock_.State() != game::ClockState::Stopped ? clock_.MoveStart() : now;
+}
+
+void TurnFlow::PlayEngineMove(int moveNumber) {
+    handingOver_ = true;
+    FinishEngineMove(moveNumber);
+    handingOver_ = false;
+    engine::Engine& e = Engine();
+    if (e.EngineMode == 1 || e.EngineMode == 2) PrepareEngine();
+}
+
+void TurnFlow::PlayParkedMove() {
+    const uint16_t move = parkedMove_;
+    parkedMove_ = game::NullMove;
+    // The run is between two searches: the person's move is played like any other, and a
+    // Program to move continues the run.
+    handingOver_ = true;
+    PlayMove(move, false);
+    handingOver_ = false;
+    engine::Engine& e = Engine();
+    if (e.EngineMode == 1 || e.EngineMode == 2) PrepareEngine();
+}
+
+// ---- game::GameHost ----
+
+game::NewMoveAnswer TurnFlow::AskNewMove() {
+    return ui_.AskNewMove();
+}
+
+bool TurnFlow::AskOverwrite(std::string_view file) {
+    return ui_.AskOverwrite(file);
+}
+
+bool TurnFlow::AskRetry(std::string_view problem) {
+    return ui_.AskRetry(problem);
+}
+
+bool TurnFlow::EngineBusy() {
+    const uint8_t mode = Engine().EngineMode;
+    return (running_ && mode == 2) || mode == 3;
+}
+
+void TurnFlow::BoardMarksChanged() {
+    slots_.RequestRefresh(ReportSlots::Board);
+}
+
+void TurnFlow::RefreshViews() {
+    for (int slot : {10, 11, 13, 14, 16, 17})
+        slots_.RequestRefresh(slot);
+}
+
+void TurnFlow::DocumentModified() {
+    ui_.DocumentModified();
+}
+
+// ---- game::ClockHost ----
+
+void TurnFlow::PlaySound(std::string_view name) {
+    PlayGameSound(SoundEventFromName(name));
+}
+
+void TurnFlow::ClockStateChanged(uint8_t) {
+    ui_.MenusChanged();
+}
+
+void TurnFlow::StopSearch(int reason) {
+    RequestStop(static_cast<uint8_t>(reason));
+}
+
+void TurnFlow::RedrawMoveTime(int side) {
+    slots_.RequestRefresh(side == 0 ? 19 : 21);
+}
+
+void TurnFlow::RedrawTotal(int side) {
+    slots_.RequestRefresh(side == 0 ? 18 : 20);
+}
+
+void TurnFlow::TimeUp(const game::FlagFall& flag) {
+    if (!HasGame() || game_.Game().Outcome != 0) return;
+    endReason_ = rules::EndTimeUp;
+    game_.EndGame(flag.VerdictFor(game_.Game().CurrentPosition.SideToMove));
+    // An automatic new game must not replace the position under a running search.
+    if (Searching()) {
+        Engine().EngineMode = 0;
+        WhenIdle([this] { AfterGameEnded(); });
+    } else {
+        AfterGameEnded();
+    }
+}
+
+}  // namespace tvx::app

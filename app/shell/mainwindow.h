@@ -1,0 +1,400 @@
+#pragma once
+
+// The shell of the desktop program: the main window (this file) with the main menu, the tool
+// panel and the status bar, the commands behind them, start-up and shut-down. It owns the
+// parts of the other rooms and connects them.
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/board/boardwindow.h"
+#include "app/core/documents.h"
+#include "app/core/sounds.h"
+#include "app/core/turnflow.h"
+#include "app/dialogs/dialogs.h"
+#include "app/dialogs/printdialog.h"
+#include "app/drawing/boardrender.h"
+#include "app/drawing/pieceimages.h"
+#include "app/tools/toolwindows.h"
+#include "game/positioneditor.h"
+#include "game/settings.h"
+#include "support/file.h"
+#include "support/inifile.h"
+
+class QAction;
+class QDialog;
+class QActionGroup;
+class QMenu;
+class QPrinter;
+class QToolBar;
+
+namespace tvx::app {
+
+class TfAnalysis;
+class TfClock;
+struct AnalysisPanels;
+struct AnalysisRow;
+class TfMoveList;
+struct CandidateRow;
+class TfGameMoves;
+struct GameMovesData;
+class TfGameInfo;
+class TfComment;
+class TfGamesList;
+class TfPositionSetup;
+class TfBoardDesign;
+class TfSounds;
+class TfPrint;
+class TfEngineParameters;
+class TfLevels;
+class TfFileExtensions;
+class ReadingDialog;
+
+// How the program was started: its folder, the settings file, the command line and the
+// dialogs to ask through (tests pass a script).
+struct StartOptions {
+    std::filesystem::path ProgramDir;
+    std::filesystem::path SettingsFile;  // empty: beside the program, or the fallback folder
+    std::vector<std::string> Arguments;  // the command line after the program name
+    std::filesystem::path WorkingDir;    // where relative file names on the command line start
+    std::unique_ptr<Dialogs> Ask;        // none: the dialogs shown to a person
+    std::shared_ptr<AudioOutput> Audio;  // none: the sound card
+    // Runs the desktop's tools after a file-type registration (none: the installed tools).
+    std::function<void(const QString&, const QStringList&)> DesktopTools;
+    // How long a file is read before its progress dialog shows, and how often the events are
+    // processed while it shows (milliseconds; tests show it at once and every game).
+    int ReadingShowAfterMs = 500;
+    int ReadingEventsEveryMs = 50;
+};
+
+// The main window: the main menu, the tool panel mirroring it and the status bar, with the
+// program's start-up and shut-down, the document manager and the turn flow behind them. The
+// tool windows hang off it.
+class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuestions {
+    Q_OBJECT
+
+  public:
+    explicit TfMain(StartOptions options);
+    ~TfMain() override;
+
+    TurnFlow& Flow() { return *flow_; }
+    DocumentManager& Documents() { return *documents_; }
+    ReadingDialog& Reading() { return *reading_; }
+    ToolWindows& Tools() { return *tools_; }
+    GameSounds& Sounds() { return sounds_; }
+    const game::Settings& CurrentSettings() const { return settings_; }
+    // The board windows (null until shown once).
+    TfBoard* Board() const { return board_; }
+    TfBoard* AnalysisBoard() const { return analysisBoard_; }
+    support::TDIniFile& Ini() { return *ini_; }
+    QAction* Action(const QString& name) const { return actions_.value(name, nullptr); }
+    // The messages shown during the run ("Messages...").
+    const QStringList& MessageHistory() const { return messages_; }
+    // Longest time between two turns of the event loop while the engine searched (ms).
+    uint64_t LongestPumpGap() const { return longestPumpGap_; }
+    void ResetPumpGap() {
+        longestPumpGap_ = 0;
+        lastPump_ = 0;
+    }
+
+    // "Save Settings" and shut-down: every section into the settings file.
+    void WriteSettings();
+    // Opens files or folders through the document manager, in order (dropped files, the
+    // command line).
+    void OpenFiles(const std::vector<std::filesystem::path>& files);
+
+    // ---- TurnFlowUi ----
+    void ProcessEvents() override;
+    void ShowStatus(std::string_view text) override;
+    void ShowInformation(std::string_view text) override;
+    void ShowError(std::string_view text) override;
+    game::NewMoveAnswer AskNewMove() override;
+    DrawAnswer AskDraw() override;
+    bool AskOverwrite(std::string_view file) override;
+    bool AskRetry(std::string_view problem) override;
+    void MenusChanged() override;
+    void DocumentModified() override;
+    void SaveCurrentDocument() override;
+    void GameChanged() override;
+
+    // ---- DocumentQuestions ----
+    SaveAnswer AskSaveChanges(std::string_view name) override;
+    std::optional<std::filesystem::path> AskSaveFileName(std::string_view suggestion) override;
+    bool AskDelete(std::string_view name) override;
+    bool AskRevert(std::string_view name) override;
+
+    // The component name of a window's View item.
+    static QString ViewItemName(ToolId id);
+
+    static const QString OpenFilter;
+    static const QString SaveFilter;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    // ---- Building ----
+    void BuildMenus();
+    void BuildFileMenu();
+    void BuildGameMenu();
+    void BuildMovesMenu();
+    void BuildClockMenu();
+    void BuildLevelsMenu();
+    void BuildAnalysisMenu();
+    void BuildEngineMenu();
+    void BuildBoardMenu();
+    void BuildViewMenu();
+    void BuildHelpMenu();
+    void BuildToolPanel();
+    QMenu* AddMenu(QMenu* parent, const QString& caption, const QString& name);
+    // A command item: caption, component name, shortcut and what it does.
+    QAction* Item(QMenu* menu, const QString& caption, const QString& name, const QString& shortcut,
+                  std::function<void()> run);
+    // A switch item (check mark), checked as given.
+    QAction* Toggle(QMenu* menu, const QString& caption, const QString& name, bool checked,
+                    std::function<void(bool)> run, const QString& shortcut = {});
+    // An item whose window or feature comes later: present and disabled.
+    QAction* Later(QMenu* menu, const QString& caption, const QString& name,
+                   const QString& shortcut = {});
+    QActionGroup* Group(const QString& name);
+
+    // ---- Start-up and settings ----
+    void ReadSettings();
+    void ApplySettings();
+    void CollectSettings();
+    void ApplyPriorities();
+
+    // ---- Commands ----
+    void NewDocument();
+    // "New Game": a game of the chosen kind added to the current file.
+    void NewGameInFile();
+    // What a new game takes over from the game it is made after.
+    struct NewGameTemplate {
+        std::array<engine::Level, 3> Levels;
+        bool PlayerLevels = false;
+        std::array<uint8_t, 2> PlayerType{};
+        static NewGameTemplate Of(const game::TGame& game) {
+            return {game.Levels, game.PlayerLevels, game.PlayerType};
+        }
+        void ApplyTo(game::TGame& game) const {
+            game.Levels = Levels;
+            game.PlayerLevels = PlayerLevels;
+            game.PlayerType = PlayerType;
+        }
+    };
+    void OpenDocument();
+    void SaveDocumentAs(bool copy);
+    void RebuildReopenMenu();
+    void RebuildWindowMenu();
+    void UpdateTitle();
+    void SetPlayers(int tag);
+    void SelectGame(int index);
+    void MoveGame(int step);
+    void ExportGame();
+    void ExportPosition();
+    void ImportGame();
+    void ImportPosition();
+    void GoToMoveNumber();
+    void FindMove();
+    void ReplayMoves();
+    void EnterMoves();
+    void SetPlayerClock(int side);
+    void SetMoveTime();
+    void SetLevel(int type);
+    void SetLevelTemplate(int index);
+    void SetLevelTimes(bool incremental);
+    // The level dialog for the level being edited; a type other than 0 comes preselected.
+    void ShowLevels(int type);
+    void OpenAnalysis();
+    void SaveAnalysis(bool askName);
+    void StepAnalysisLine(int step);
+    void EngineOptionItem(int option);
+    // Sets engine options by name and value text once the engine is idle, and keeps the
+    // settings and the menu in step.
+    void SetEngineOptions(std::vector<std::pair<std::string, std::string>> changes);
+    void ShowEngineParameters();
+    void UpdateEngineCaptions();
+    void AskHashPositions();
+    void CalculateSpeedMark();
+    // "Generate Chess Numbers": the digit pictures into Data/Numbers of the program folder.
+    void GenerateChessNumbers();
+    // "Image To FEN...": a chess diagram read from a picture the user chooses becomes the
+    // start position of a new document.
+    void ImageToFen();
+    // The pictures of a kind's pieces as the settings draw them.
+    void LoadPieceSet(PieceImages& images, rules::GameKind kind, bool swapColours) const;
+    void ApplyViewSet(int set);
+    void DefaultLayout();
+    void ShowParametersHelp();
+    void ShowMessages();
+    void OpenHelpFile(const std::filesystem::path& file);
+    void About();
+    void ShowLogo(bool visible);
+    // The engine's latest line in one status-bar line (depth, score, move).
+    void ShowSearchSummary();
+
+    // ---- Boards ----
+    QWidget* MakeBoard(bool analysis);
+    QWidget* MakeClock();
+    QWidget* MakeMoveList();
+    QWidget* MakeAnalysis();
+    // ---- The record's windows ----
+    QWidget* MakeGameMoves();
+    // The displayed line as the Game Moves window draws it.
+    GameMovesData GameMovesContent();
+    QWidget* MakeGameInfo();
+    QWidget* MakeComment();
+    QWidget* MakeGamesList();
+    // Game Info, Commentary and the games list read the game again (game or document changed).
+    void RefreshRecordWindows();
+    // "Delete Game": the games selected in the games list.
+    void DeleteGames();
+    // ---- Position set-up ----
+    QWidget* MakePositionSetup();
+    game::PositionEditor& Editor();
+    // Runs an edit of the position once the engine is idle, then redraws what shows it.
+    void EditPosition(const std::function<void(game::PositionEditor&)>& edit);
+    // A click on the main board while setting up (true when it edited).
+    bool SetupBoardClick(const BoardLayout::Hit& hit, int square, bool right);
+    // The edited position becomes the game's start position.
+    void SaveSetup();
+    // The position before the set-up again, the window closed.
+    void CancelSetup();
+    // Set-up mode ends without restoring (the position was replaced).
+    void LeaveSetup();
+    // ---- Board design ----
+    void ShowBoardDesign();
+    void ShowSounds();
+    // ---- Printing ----
+    void ShowPrint();
+    void SetupPrinter();
+    // Prints the current game's sheet as the print settings say.
+    void PrintSheet(PrintTarget target, PrintForm form);
+    // "File Extensions...": the game file types registered with the desktop.
+    void ShowFileExtensions();
+    // A dialog comes back where it was last closed (its section of the settings).
+    void KeepPlace(QDialog* dialog, std::string_view section);
+    // The analysis window's panels, and the row of reported line `index` of the line list.
+    AnalysisPanels AnalysisPanelTexts();
+    // Whether the scores of the current position belong to the second player (for "View Score
+    // For First Player").
+    bool SecondPlayerToMove();
+    AnalysisRow AnalysisRowOf(int index);
+    // The rows of the move list for the current position.
+    std::vector<CandidateRow> CandidateRows();
+    // The move list's rules object, set up for the current game and holding its position.
+    rules::Rules& ListRules();
+    // The look of the boards from the settings.
+    BoardLook CurrentLook() const;
+    // The boards' cached pictures are out of date (rotation, design, options).
+    void BoardsChanged();
+    QImage PiecePicture(int code, int sizePx);
+    void CopyGraphics();
+    void SaveGraphics();
+    // "Generate HTML Diagrams": the pages of the current file's games beside the file.
+    void HtmlDiagramsCommand();
+    // "Generate Figures": the pages' images of the current game's kind into Data/F/.
+    void FiguresCommand();
+    void AskVisibility(int side);
+    // Asks for a time in milliseconds; none when cancelled.
+    // The time input for a duration in milliseconds.
+    std::optional<int64_t> AskMilliseconds(const QString& caption, int64_t value, int64_t max,
+                                           int64_t defaultValue = 0);
+    // The level the level commands edit: 2 common, 0 player 1, 1 player 2.
+    engine::Level& EditedLevel();
+    void LevelsChanged();
+
+    void Remember(const QString& text);
+
+    StartOptions options_;
+    std::filesystem::path programDir_;
+    std::unique_ptr<Dialogs> ask_;
+    std::unique_ptr<support::TDIniFile> ini_;
+    game::RunEnvironment environment_;
+    game::Settings settings_;
+    GameSounds sounds_;
+    // Game files read and written since the statistics were last written.
+    support::FileStatistics fileStats_;
+    std::unique_ptr<TurnFlow> flow_;
+    std::unique_ptr<DocumentManager> documents_;
+    // The progress of reading a game file, with its Cancel.
+    std::unique_ptr<ReadingDialog> reading_;
+    std::unique_ptr<ToolWindows> tools_;
+    QTimer timerFast_;
+    QToolBar* panelTool_ = nullptr;
+    QHash<QString, QAction*> actions_;
+    QHash<QString, QActionGroup*> groups_;
+    QMenu* reopenMenu_ = nullptr;
+    QMenu* windowMenu_ = nullptr;
+    QMenu* engineMenu_ = nullptr;
+    // Items that need an open document, items that change the game (not while replaying).
+    std::vector<QAction*> needDocument_;
+    QPointer<QWidget> logo_;
+    QPointer<TfBoard> board_;
+    QPointer<TfBoard> analysisBoard_;
+    QPointer<TfEngineParameters> parameters_;
+    QPointer<TfLevels> levels_;
+    QPointer<TfClock> clock_;
+    QPointer<TfMoveList> moveList_;
+    QPointer<TfAnalysis> analysis_;
+    QMenu* analysisMenu_ = nullptr;
+    // The node counter at the last whole second of the search, for the last second's speed.
+    uint64_t lastSecondNodes_ = 0;
+    uint64_t lastSecondAt_ = 0;
+    uint64_t lastSecondSpeed_ = 0;
+    // The text of the root move being searched, kept while the engine stays on it.
+    std::array<uint8_t, rules::MaxMoveBytes> rootMoveRecord_{};
+    QString rootMoveText_;
+    // The line the mouse points at in the analysis window (the analysis board shows it), or -1.
+    int pointedLine_ = -1;
+    int rootMoveStyle_ = -1;
+    // The move list's notation is written on a rules object of its own: the program's may be
+    // deep inside a search.
+    std::unique_ptr<rules::Rules> listRules_;
+    QMenu* clockMenu_ = nullptr;
+    QMenu* boardMenu_ = nullptr;
+    QMenu* movesMenu_ = nullptr;
+    QPointer<TfGameMoves> gameMoves_;
+    QPointer<TfGameInfo> gameInfo_;
+    QPointer<TfComment> comment_;
+    QPointer<TfGamesList> gamesList_;
+    QPointer<TfPositionSetup> positionSetup_;
+    QPointer<TfBoardDesign> boardDesign_;
+    QPointer<TfSounds> soundsDialog_;
+    QPointer<TfPrint> printDialog_;
+    std::unique_ptr<QPrinter> printer_;  // made at the first print or setup
+    QPointer<TfFileExtensions> fileExtensions_;
+    std::unique_ptr<game::PositionEditor> editor_;
+    QMenu* gameMenu_ = nullptr;
+    // The piece pictures of the kind shown, loaded again when the kind or the design changes.
+    PieceImages pieces_;
+    rules::GameKind piecesKind_ = rules::GameKind::None;
+    bool piecesStale_ = true;
+    QStringList messages_;
+    QString lastFind_;
+    bool noHash_ = false;
+    bool noGame_ = false;
+    bool shownOnce_ = false;
+    bool closePending_ = false;
+    bool settingsWritten_ = false;
+    int editedLevel_ = 2;
+    int promoteTo_ = 0;
+    uint64_t lastPump_ = 0;
+    uint64_t longestPumpGap_ = 0;
+    int priorityProcess_ = 1;
+    int priorityMainThread_ = 3;
+    int priorityEngineThread_ = 3;
+};
+
+}  // namespace tvx::app

@@ -1,0 +1,93 @@
+#include "app/tools/gameinfowindow.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tvx::app {
+
+TfGameInfo::TfGameInfo(Hooks hooks, QWidget* parent) : QWidget(parent), hooks_(std::move(hooks)) {
+    setObjectName("GameInfo");
+    auto* form = new QFormLayout;
+    fileName_ = new QLabel;
+    fileName_->setObjectName("FileName");
+    fileName_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    gameType_ = new QLabel;
+    gameType_->setObjectName("GameType");
+    form->addRow("File Name", fileName_);
+    form->addRow("Game Type", gameType_);
+    static const char* const names[6] = {"Event", "Site", "Date", "Round", "White", "Black"};
+    for (size_t i = 0; i < tags_.size(); ++i) {
+        tags_[i] = new QLineEdit;
+        tags_[i]->setObjectName(names[i]);
+        form->addRow(names[i], tags_[i]);
+        connect(tags_[i], &QLineEdit::textEdited, this, [this] { SetChanged(true); });
+    }
+    result_ = new QComboBox;
+    result_->setObjectName("Result");
+    result_->addItems({"*", "1-0", "1/2-1/2", "0-1"});
+    form->addRow("Result", result_);
+    connect(result_, &QComboBox::currentIndexChanged, this, [this] {
+        if (!filling_) SetChanged(true);
+    });
+
+    mark_ = new QLabel;
+    mark_->setObjectName("ChangeMark");
+    ok_ = new QPushButton("&OK");
+    apply_ = new QPushButton("&Apply");
+    auto* close = new QPushButton("&Close");
+    connect(ok_, &QPushButton::clicked, this, [this] {
+        Apply();
+        if (hooks_.Close) hooks_.Close();
+    });
+    connect(apply_, &QPushButton::clicked, this, [this] { Apply(); });
+    connect(close, &QPushButton::clicked, this, [this] {
+        if (hooks_.Close) hooks_.Close();
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(mark_, 1);
+    buttons->addWidget(ok_);
+    buttons->addWidget(apply_);
+    buttons->addWidget(close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    Refresh();
+}
+
+void TfGameInfo::SetChanged(bool changed) {
+    changed_ = changed;
+    mark_->setText(changed ? "Changed" : "");
+    apply_->setEnabled(changed);
+}
+
+void TfGameInfo::Refresh() {
+    const GameInfoContent c = hooks_.Content ? hooks_.Content() : GameInfoContent{};
+    filling_ = true;
+    setEnabled(c.Enabled);
+    fileName_->setText(c.Enabled ? c.FileName : QString());
+    gameType_->setText(c.Enabled ? c.GameType : QString());
+    for (size_t i = 0; i < tags_.size(); ++i)
+        tags_[i]->setText(c.Enabled ? c.Tags[i] : QString());
+    result_->setCurrentIndex(c.Enabled ? c.Outcome : 0);
+    filling_ = false;
+    SetChanged(false);
+    ok_->setEnabled(c.Enabled);
+}
+
+void TfGameInfo::Apply() {
+    if (!changed_) return;
+    std::array<QString, 6> tags;
+    for (size_t i = 0; i < tags.size(); ++i)
+        tags[i] = tags_[i]->text();
+    if (hooks_.Apply) hooks_.Apply(tags, result_->currentIndex());
+    SetChanged(false);
+}
+
+}  // namespace tvx::app
