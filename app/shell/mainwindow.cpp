@@ -122,6 +122,7 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
                   });
     BuildMenus();
     BuildToolPanel();
+    BindAnalysisAutosave();
     statusBar()->setObjectName("StatusBar");
     ApplySettings();
 

@@ -22,6 +22,7 @@
 #include "app/dialogs/printdialog.h"
 #include "app/drawing/boardrender.h"
 #include "app/drawing/pieceimages.h"
+#include "app/shell/commands.h"
 #include "app/tools/toolwindows.h"
 #include "game/positioneditor.h"
 #include "game/settings.h"
@@ -145,29 +146,13 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
 
   private:
     // ---- Building ----
+    // Every command of the main menu, declared once (commands.cpp).
+    std::vector<Command> DeclareCommands();
+    // The menus and the tool panel from the command table.
     void BuildMenus();
-    void BuildFileMenu();
-    void BuildGameMenu();
-    void BuildMovesMenu();
-    void BuildClockMenu();
-    void BuildLevelsMenu();
-    void BuildAnalysisMenu();
-    void BuildEngineMenu();
-    void BuildBoardMenu();
-    void BuildViewMenu();
-    void BuildHelpMenu();
     void BuildToolPanel();
-    QMenu* AddMenu(QMenu* parent, const QString& caption, const QString& name);
-    // A command item: caption, component name, shortcut and what it does.
-    QAction* Item(QMenu* menu, const QString& caption, const QString& name, const QString& shortcut,
-                  std::function<void()> run);
-    // A switch item (check mark), checked as given.
-    QAction* Toggle(QMenu* menu, const QString& caption, const QString& name, bool checked,
-                    std::function<void(bool)> run, const QString& shortcut = {});
-    // An item whose window or feature comes later: present and disabled.
-    QAction* Later(QMenu* menu, const QString& caption, const QString& name,
-                   const QString& shortcut = {});
-    QActionGroup* Group(const QString& name);
+    // The analysis lines' autosave from the settings, into the program's Analysis folder.
+    void BindAnalysisAutosave();
 
     // ---- Start-up and settings ----
     void ReadSettings();
@@ -338,8 +323,11 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     QMenu* reopenMenu_ = nullptr;
     QMenu* windowMenu_ = nullptr;
     QMenu* engineMenu_ = nullptr;
-    // Items that need an open document, items that change the game (not while replaying).
-    std::vector<QAction*> needDocument_;
+    // The command table and each command's item (none for menus and separators); the menus by
+    // their component names.
+    std::vector<Command> commands_;
+    std::vector<QAction*> commandActions_;
+    QHash<QString, QMenu*> menus_;
     QPointer<QWidget> logo_;
     QPointer<TfBoard> board_;
     QPointer<TfBoard> analysisBoard_;
