@@ -23,28 +23,31 @@ QString Command::ComponentName() const {
     return name + "1";
 }
 
-Command MenuCommand(const QString& parent, const QString& caption, const QString& name) {
+namespace {
+
+Command Entry(Command::Kind kind, const QString& menu, const QString& caption,
+              const QString& name) {
     Command c;
-    c.Type = Command::Kind::Menu;
-    c.Menu = parent;
+    c.Type = kind;
+    c.Menu = menu;
     c.Caption = caption;
     c.Name = name;
     return c;
 }
 
+}  // namespace
+
+Command MenuCommand(const QString& parent, const QString& caption, const QString& name) {
+    return Entry(Command::Kind::Menu, parent, caption, name);
+}
+
 Command SeparatorIn(const QString& menu) {
-    Command c;
-    c.Type = Command::Kind::Separator;
-    c.Menu = menu;
-    return c;
+    return Entry(Command::Kind::Separator, menu, {}, {});
 }
 
 Command ItemCommand(const QString& menu, const QString& caption, const QString& name,
                     const QString& shortcut, std::function<void()> run) {
-    Command c;
-    c.Menu = menu;
-    c.Caption = caption;
-    c.Name = name;
+    Command c = Entry(Command::Kind::Item, menu, caption, name);
     c.Shortcut = shortcut;
     c.Run = std::move(run);
     return c;
@@ -52,11 +55,7 @@ Command ItemCommand(const QString& menu, const QString& caption, const QString& 
 
 Command SwitchCommand(const QString& menu, const QString& caption, const QString& name,
                       bool* setting, std::function<void(bool)> switched, const QString& shortcut) {
-    Command c;
-    c.Type = Command::Kind::Switch;
-    c.Menu = menu;
-    c.Caption = caption;
-    c.Name = name;
+    Command c = Entry(Command::Kind::Switch, menu, caption, name);
     c.Shortcut = shortcut;
     c.Setting = setting;
     c.Switched = std::move(switched);
@@ -65,12 +64,8 @@ Command SwitchCommand(const QString& menu, const QString& caption, const QString
 
 Command ChoiceCommand(const QString& menu, const QString& group, const QString& caption,
                       const QString& name, bool initially, std::function<void()> run) {
-    Command c;
-    c.Type = Command::Kind::Choice;
-    c.Menu = menu;
+    Command c = Entry(Command::Kind::Choice, menu, caption, name);
     c.Group = group;
-    c.Caption = caption;
-    c.Name = name;
     c.Initially = initially;
     c.Run = std::move(run);
     return c;
