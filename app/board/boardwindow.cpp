@@ -92,7 +92,7 @@ const rules::Geometry& TfBoard::ShownGeometry() {
 }
 
 void TfBoard::UpdateLayout() {
-    look_ = context_.Look();
+    look_ = context_.Pictures->Look();
     const rules::Geometry& geo = context_.Flow->Rules().Geo;
     const bool hands = look_.Board.CapturedPieces || geo.Opt.ReuseCaptured;
     const BoardLayout layout =
@@ -157,7 +157,8 @@ void TfBoard::paintEvent(QPaintEvent*) {
         scene.SlidePosition = slide_.Position;
     }
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    BoardRenderer::Frame(p, background_, layout_, geo, scene, look_, context_.Pieces, dpr);
+    BoardRenderer::Frame(p, background_, layout_, geo, scene, look_, context_.Pictures->Pieces(),
+                         dpr);
 }
 
 void TfBoard::resizeEvent(QResizeEvent* event) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/board/boardpictures.h"
 #include "app/drawing/boardrender.h"
 #include "rules/rules.h"
 
@@ -20,11 +21,10 @@ namespace tvx::app {
 class TurnFlow;
 
 // What a board window needs from the program: the turn flow it shows and feeds, how the board
-// looks now, the pictures of the pieces, the pop-up menu and the main window's keys.
+// looks now with the pictures of the pieces, the pop-up menu and the main window's keys.
 struct BoardContext {
     TurnFlow* Flow = nullptr;
-    std::function<BoardLook()> Look;
-    PieceSource Pieces;
+    BoardPictures* Pictures = nullptr;
     QMenu* PopupMenu = nullptr;
     // The engine line the analysis board shows (an index into the line list).
     std::function<int()> ShownLine;

@@ -77,6 +77,7 @@ class TurnFlow final : public engine::EngineHost, public game::GameHost, public 
     // ---- What the program is made of ----
 
     rules::Rules& Rules() { return *rules_; }
+    const rules::Rules& Rules() const { return *rules_; }
     engine::EngineSession& Session() { return session_; }
     engine::Engine& Engine() { return session_.Searcher; }
     game::CurrentGame& Game() { return game_; }

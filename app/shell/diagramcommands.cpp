@@ -93,9 +93,8 @@ void TfMain::FiguresCommand() {
     FiguresResult result;
     {
         WaitCursor wait;
-        result = GenerateFigures(
-            flow_->Rules().Geo, flow_->Game().Game().StartPosition, CurrentLook(),
-            [this](int code, int size) { return PiecePicture(code, size); }, folder);
+        result = GenerateFigures(flow_->Rules().Geo, flow_->Game().Game().StartPosition,
+                                 pictures_->Look(), pictures_->Pieces(), folder);
     }
     if (!result.Problem.isEmpty()) {
         ShowError(result.Problem.toStdString());

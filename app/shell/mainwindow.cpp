@@ -81,6 +81,19 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
 
     flow_ = std::make_unique<TurnFlow>(*this, sounds_, programDir_);
     flow_->Game().FileStats = &fileStats_;
+    view_ = std::make_unique<GameView>(*flow_, settings_);
+    pictures_ = std::make_unique<BoardPictures>(*view_, programDir_);
+    // Position set-up on the main board (its window is registered with the others).
+    PositionSetup::Hooks setup;
+    setup.WindowShown = [this] {
+        return positionSetup_ && tools_->IsVisible(ToolId::PositionSetup);
+    };
+    setup.Edited = [this] {
+        if (positionSetup_) positionSetup_->Refresh();
+    };
+    setup.Modified = [this] { DocumentModified(); };
+    setup.CloseWindow = [this] { tools_->SetVisible(ToolId::PositionSetup, false); };
+    setup_ = std::make_unique<PositionSetup>(*flow_, std::move(setup));
     documents_ = std::make_unique<DocumentManager>(flow_->Game(), *this);
     documents_->CurrentChanged = [this] {
         UpdateTitle();
@@ -108,8 +121,8 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
     connect(tools_.get(), &ToolWindows::VisibilityChanged, this, [this](ToolId id, bool visible) {
         if (QAction* item = Action(ViewItemName(id))) item->setChecked(visible);
         // Closing the set-up window unsaved brings the position before the set-up back.
-        if (id == ToolId::PositionSetup && !visible && editor_ && editor_->Active())
-            EditPosition([](game::PositionEditor& e) { e.Default(); });
+        if (id == ToolId::PositionSetup && !visible && setup_ && setup_->Active())
+            setup_->Edit([](game::PositionEditor& e) { e.Default(); });
     });
 
     // Settings first: the menus take their check marks from them.
@@ -162,81 +175,8 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
                                                       locale.toString(768));
         }
     }
-    // The boards: made on first use, redrawn through their refresh slots, sliding pieces on
-    // the fast timer.
-    tools_->Register(ToolId::Board, [this] { return MakeBoard(false); });
-    tools_->Register(ToolId::AnalysisBoard, [this] { return MakeBoard(true); });
-    // The clock window: the totals (slots 18 and 20), the move times (19 and 21) and the time
-    // plan with the display settings (22).
-    tools_->Register(ToolId::Clock, [this] { return MakeClock(); });
-    // The move list: its grid (slot 10) and its header (14).
-    tools_->Register(ToolId::MoveList, [this] { return MakeMoveList(); });
-    flow_->Slots().SetHandler(10, [this] {
-        if (moveList_) moveList_->RefreshRows();
-    });
-    flow_->Slots().SetHandler(14, [this] {
-        if (moveList_) moveList_->RefreshHeader();
-    });
-    for (int side = 0; side < 2; ++side) {
-        flow_->Slots().SetHandler(18 + 2 * side, [this, side] {
-            if (clock_) clock_->RefreshTotal(side);
-        });
-        flow_->Slots().SetHandler(19 + 2 * side, [this, side] {
-            if (clock_) clock_->RefreshMoveTime(side);
-        });
-    }
-    flow_->Slots().SetHandler(22, [this] {
-        if (clock_) clock_->RefreshAll();
-    });
-    flow_->Slots().SetHandler(ReportSlots::Board, [this] {
-        if (board_) board_->update();
-    });
-    flow_->Slots().SetHandler(ReportSlots::AnalysisBoard, [this] {
-        if (analysisBoard_) analysisBoard_->update();
-    });
-    flow_->MoveStarts = [this](const std::vector<uint8_t>& move) {
-        if (board_ && settings_.Board.SlidePieces && board_->isVisible())
-            board_->StartSlide(move, flow_->Now(), settings_.Board.SlideTime);
-    };
-    flow_->TimerStep = [this] {
-        if (board_) board_->TimerStep(flow_->Now());
-        if (analysisBoard_) analysisBoard_->TimerStep(flow_->Now());
-    };
-    // The analysis window: its panels (slots 0 to 9) and its line list (15); the status bar
-    // says what the engine found too.
-    tools_->Register(ToolId::Analysis, [this] { return MakeAnalysis(); });
-    for (int slot = 0; slot <= 9; ++slot) {
-        flow_->Slots().SetHandler(slot, [this] {
-            if (analysis_) analysis_->RefreshPanels();
-        });
-    }
-    // The game moves window, and the analysis window's graph that follows the game's moves.
-    tools_->Register(ToolId::GameMoves, [this] { return MakeGameMoves(); });
-    flow_->Slots().SetHandler(ReportSlots::GameMoves, [this] {
-        if (gameMoves_) gameMoves_->Refresh();
-        if (comment_) comment_->Refresh();  // the comments of the move shown
-        // Another move shown: the position being set up was replaced.
-        LeaveSetup();
-        if (positionSetup_) positionSetup_->Refresh();
-        if (analysis_) analysis_->RefreshGraph();
-    });
-    // Game Info, Commentary and the games list follow the game and the document.
-    tools_->Register(ToolId::GameInfo, [this] { return MakeGameInfo(); });
-    tools_->Register(ToolId::Comment, [this] { return MakeComment(); });
-    tools_->Register(ToolId::PositionSetup, [this] { return MakePositionSetup(); });
-    tools_->Register(ToolId::Games, [this] {
-        QWidget* list = MakeGamesList();
-        QMetaObject::invokeMethod(
-            this, [this] { RefreshRecordWindows(); }, Qt::QueuedConnection);
-        return list;
-    });
-    flow_->Slots().SetHandler(15, [this] {
-        if (analysis_) {
-            analysis_->RefreshLines();
-            analysis_->RefreshGraph();
-        }
-        ShowSearchSummary();
-    });
+    // The tool windows, made on first use, and the report slots that redraw them.
+    RegisterWindows();
     // The View items of the windows registered above.
     MenusChanged();
     setAcceptDrops(true);
@@ -392,373 +332,10 @@ void TfMain::OpenFiles(const std::vector<std::filesystem::path>& files) {
 
 // ---- Boards ----
 
-BoardLook TfMain::CurrentLook() const {
-    BoardLook look;
-    look.Board = settings_.Board;
-    look.Design = settings_.Design;
-    look.Pieces = settings_.Pieces;
-    look.Notation = settings_.Moves.Notation;
-    return look;
-}
-
-bool TfMain::SecondPlayerToMove() {
-    return flow_->HasGame() && flow_->Game().Game().CurrentPosition.SideToMove == 1;
-}
-
-AnalysisPanels TfMain::AnalysisPanelTexts() {
-    AnalysisPanels p;
-    const engine::Engine& e = flow_->Session().Searcher;
-    const engine::SearchInfo& info = e.Info;
-    auto plain = [](int v) {
-        return v == engine::NoScore ? QString("-")
-                                    : Q(engine::ScoreText(v, false, engine::ScoreMode::Display, 0));
-    };
-    p.Depth = QString("%1 / %2 / %3")
-                  .arg(info.Depth)
-                  .arg(info.SelectiveDepth)
-                  .arg(std::max(0, e.Stack.CurrentPly));
-    p.Window = plain(info.Alpha) + " .. " + plain(info.Beta);
-    const uint64_t elapsed = e.ElapsedMs;
-    p.Average = Q(engine::ShortCount(
-        static_cast<int64_t>(elapsed > 0 ? (e.Nodes * 1000 + elapsed / 2) / elapsed : 0)));
-    // The nodes of the last whole second of the search.
-    if (elapsed < lastSecondAt_ || e.Nodes < lastSecondNodes_) lastSecondAt_ = lastSecondNodes_ = 0;
-    if (elapsed / 1000 != lastSecondAt_ / 1000) {
-        lastSecondSpeed_ = e.Nodes - lastSecondNodes_;
-        lastSecondNodes_ = e.Nodes;
-        lastSecondAt_ = elapsed;
-    }
-    p.LastSecond = Q(engine::ShortCount(static_cast<int64_t>(lastSecondSpeed_)));
-    const engine::TranspositionTable& table = flow_->Session().Table;
-    p.Hash = Q(engine::FillText(table.HashFillCount(), table.HashSize()));
-    if (settings_.Analysis.NodesTime) {
-        p.TimeLabel = "Nodes";
-        p.Time = Q(engine::ShortCount(static_cast<int64_t>(e.Nodes)));
-    } else {
-        p.Time = Q(support::FormatSeconds(static_cast<int64_t>(elapsed)));
-    }
-    // The move being searched, written on the move list's rules object (the engine's own is
-    // deep inside the search) in the long form, which needs no other move of the position. The
-    // ten panel slots of one report ask for it together: it is written once per move.
-    if (flow_->HasGame() && info.MoveIndex[0] >= 0) {
-        if (info.MoveRecord[0] != rootMoveRecord_ || settings_.Moves.Notation != rootMoveStyle_) {
-            rules::NotationSettings notation;
-            notation.Style = settings_.Moves.Notation;
-            notation.Short = false;
-            rootMoveRecord_ = info.MoveRecord[0];
-            rootMoveStyle_ = settings_.Moves.Notation;
-            rootMoveText_ =
-                Q(rules::MoveToText(ListRules(), info.MoveRecord[0].data(), true, notation));
-        }
-        p.RootMove =
-            QString("%1 / %2 ").arg(info.MoveIndex[0] + 1).arg(info.RootMoveCount) + rootMoveText_;
-    }
-    if (info.MoveIndex[1] >= 0 && info.Ply2MoveCount != 0xFFFF)
-        p.Ply2Move = QString("%1 / %2").arg(info.MoveIndex[1] + 1).arg(info.Ply2MoveCount);
-    p.Score = Q(engine::ScoreText(info.RootScore, SecondPlayerToMove(), engine::ScoreMode::Display,
-                                  info.Bound, settings_.Analysis.ScoreForFirstPlayer));
-    return p;
-}
-
-AnalysisRow TfMain::AnalysisRowOf(int index) {
-    AnalysisRow row;
-    const engine::LineList& lines = flow_->Lines();
-    if (index < 0 || index >= lines.Count() || !flow_->HasGame()) return row;
-    const engine::LineRecord& line = lines[index];
-    row.Depth = QString("%1/%2/%3").arg(line.Depth).arg(line.Length).arg(line.SelectiveDepth);
-    row.Time = settings_.Analysis.NodesTime
-                   ? Q(engine::ShortCount(static_cast<int64_t>(line.Nodes)))
-                   : Q(support::FormatSeconds(static_cast<int64_t>(line.ElapsedMs)));
-    row.Score = Q(engine::ScoreText(line.Score, SecondPlayerToMove(), engine::ScoreMode::Display,
-                                    line.Bound, settings_.Analysis.ScoreForFirstPlayer));
-    row.LowerBound = line.Bound == engine::BoundLower;
-    // The moves from the game's position, numbered; "..." first for the second player.
-    rules::Rules& r = ListRules();
-    const rules::Position root = r.Current;
-    rules::NotationSettings notation;
-    notation.Style = settings_.Moves.Notation;
-    const std::vector<std::string> moves = engine::LineMoveTexts(
-        r, root, line, [&notation](const rules::Rules& rules, const uint8_t* move) {
-            return rules::MoveToText(rules, move, true, notation);
-        });
-    int ply = root.Ply;
-    QString& text = row.Moves;
-    auto add = [&text](const QString& word) {
-        if (!text.isEmpty()) text += ' ';
-        text += word;
-    };
-    for (size_t i = 0; i < moves.size(); ++i, ++ply) {
-        const bool second = ply % 2 != 0;
-        if (!second) {
-            add(QString("%1.").arg(ply / 2 + 1));
-        } else if (i == 0) {
-            add(QString("%1...").arg(ply / 2 + 1));
-        }
-        const QString move = Q(moves[i]);
-        add(move);
-        row.MoveSpans.emplace_back(text.size() - move.size(), move.size());
-    }
-    const std::string reason = engine::ReasonText(line.Reason);
-    if (!reason.empty()) add("(" + Q(reason) + ")");
-    row.SelectedMove = line.SelectedMove;
-    return row;
-}
-
-QWidget* TfMain::MakeAnalysis() {
-    TfAnalysis::Hooks hooks;
-    hooks.Panels = [this] { return AnalysisPanelTexts(); };
-    // The line list's first entry is a placeholder: the reported lines follow it.
-    hooks.LineCount = [this] { return std::max(0, flow_->Lines().Count() - 1); };
-    hooks.Row = [this](int line) { return AnalysisRowOf(line + 1); };
-    hooks.Selected = [this] { return flow_->Lines().Selected() - 1; };
-    hooks.Select = [this](int line) {
-        flow_->Lines().Select(line + 1);
-        flow_->Slots().RequestRefresh(ReportSlots::AnalysisBoard);
-    };
-    hooks.Point = [this](int line, int move) {
-        engine::LineList& lines = flow_->Lines();
-        pointedLine_ = line >= 0 && line + 1 < lines.Count() ? line + 1 : -1;
-        if (pointedLine_ > 0) lines[pointedLine_].SelectedMove = static_cast<uint8_t>(move);
-        flow_->Slots().RequestRefresh(ReportSlots::AnalysisBoard);
-    };
-    hooks.GameScores = [this] {
-        std::vector<int> scores;
-        if (!flow_->HasGame()) return scores;
-        // The displayed line; the record keeps the mover's view.
-        const game::TGame& g = flow_->Game().Game();
-        int ply = g.StartPosition.Ply;
-        for (const game::MoveList* list = g.FirstMoves.get(); list != nullptr; ++ply) {
-            const game::MoveNode& node = list->CurrentEntry();
-            int score = engine::NoScore;
-            if (node.Result().Reason != 0 && node.Result().Score != engine::NoScore)
-                score = ply % 2 == 0 ? node.Result().Score : -node.Result().Score;
-            scores.push_back(score);
-            list = node.Next.get();
-        }
-        return scores;
-    };
-    hooks.CurrentPly = [this] { return flow_->HasGame() ? flow_->Game().CurrentPly() : 0; };
-    hooks.SwitchScoreView = [this] { Action("ScoreForFirstPlayer1")->trigger(); };
-    hooks.SwitchTimeView = [this] { Action("NodesTime1")->trigger(); };
-    hooks.Menu = analysisMenu_;
-    analysis_ = new TfAnalysis(std::move(hooks));
-    return analysis_;
-}
-
-rules::Rules& TfMain::ListRules() {
-    if (!listRules_) listRules_ = std::make_unique<rules::Rules>();
-    rules::Rules& r = *listRules_;
-    const game::TGame& g = flow_->Game().Game();
-    if (r.Kind() != g.Kind || r.Opt() != g.Rules) r.SetupGame(g.Kind, g.Rules);
-    r.CopyPosition(g.CurrentPosition, r.Current);
-    return r;
-}
-
-std::vector<CandidateRow> TfMain::CandidateRows() {
-    std::vector<CandidateRow> rows;
-    if (!flow_->HasGame()) return rows;
-    const game::TGame& g = flow_->Game().Game();
-    const game::CandidateList& candidates = flow_->Game().Candidates();
-    rules::Rules& r = ListRules();
-    r.GenerateMoves();
-    r.LegalMoves(false);
-    const int count = std::min(r.MoveCount(), candidates.Count());
-    std::vector<uint16_t> weights(static_cast<size_t>(r.MoveCount()), 0);
-    engine::EngineSession& session = flow_->Session();
-    if (r.Geo.StandardChess && session.Book.Loaded()) session.Book.RootWeights(r, weights);
-    // Scores only from a search of this very position.
-    const engine::Engine& e = session.Searcher;
-    const bool scored = r.PositionsEqual(e.RootPosition, g.CurrentPosition);
-    rules::NotationSettings notation;
-    notation.Style = settings_.Moves.Notation;
-    for (int i = 0; i < count; ++i) {
-        CandidateRow row;
-        row.Move = i;
-        const uint8_t flags = candidates.TreeFlags[candidates.ToDisplay[static_cast<size_t>(i)]];
-        static constexpr std::array<char, 4> Signs = {'*', 'a', 'm', 'b'};
-        for (size_t bit = 0; bit < Signs.size(); ++bit)
-            if ((flags & (1u << bit)) != 0) row.Status += Signs[bit];
-        row.BookWeight = weights[static_cast<size_t>(i)];
-        row.MoveText = Q(rules::MoveToText(r, r.MoveAt(i), true, notation));
-        if (scored && i < static_cast<int>(e.RootScore.size()) &&
-            e.RootScore[static_cast<size_t>(i)] != engine::NoScore) {
-            row.Score = e.RootScore[static_cast<size_t>(i)];
-            row.ScoreText =
-                Q(engine::ScoreText(row.Score, SecondPlayerToMove(), engine::ScoreMode::Display,
-                                    e.RootBound[static_cast<size_t>(i)],
-                                    settings_.Analysis.ScoreForFirstPlayer)) +
-                " / " + QString::number(e.RootDepth[static_cast<size_t>(i)]);
-        }
-        row.Priority = candidates.Record(i)[0];
-        row.Excluded = flow_->IsExcluded(i);
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
-QWidget* TfMain::MakeMoveList() {
-    TfMoveList::Hooks hooks;
-    hooks.Rows = [this] { return CandidateRows(); };
-    hooks.Searching = [this] {
-        const engine::Engine& e = flow_->Session().Searcher;
-        const int index = e.Info.MoveIndex[0];
-        if (e.EngineMode == 0 || index < 0 || index >= static_cast<int>(e.RootOrder.size()))
-            return -1;
-        return e.RootOrder[static_cast<size_t>(index)];
-    };
-    hooks.Exclude = [this](int move, bool excluded) { flow_->SetExcluded(move, excluded); };
-    hooks.SelectAll = [this] { flow_->ClearExcluded(); };
-    hooks.Evaluation = [this] {
-        if (!flow_->HasGame()) return QString();
-        // The static evaluation of the position and its two sums, from the side to move.
-        rules::Rules& r = ListRules();
-        r.GenerateMoves();
-        const int side = r.Current.SideToMove;
-        auto score = [](int v) {
-            return Q(engine::ScoreText(v, false, engine::ScoreMode::Display, 0));
-        };
-        return score(r.Gen.StaticEval) + " = " + score(r.Gen.Sum[static_cast<size_t>(side)]) +
-               " \u2013 " + score(r.Gen.Sum[static_cast<size_t>(side ^ 1)]);
-    };
-    hooks.GameOpening = [this] {
-        if (!flow_->HasGame() || !settings_.Book.GameECO) return QString();
-        const game::TGame& g = flow_->Game().Game();
-        const engine::OpeningBook& book = flow_->Session().Book;
-        // Lines count from 1; BookLineText is empty outside the list.
-        return g.OpeningIndex != 0 ? Q(book.BookLineText(g.OpeningIndex)) : QString();
-    };
-    hooks.PositionOpenings = [this] {
-        QStringList lines;
-        const engine::OpeningBook& book = flow_->Session().Book;
-        if (!flow_->HasGame() || !settings_.Book.ECO || !book.Loaded() ||
-            !flow_->Rules().Geo.StandardChess)
-            return lines;
-        const std::optional<engine::BookRecord> entry =
-            book.BookEntry(flow_->Game().Game().CurrentPosition);
-        if (!entry) return lines;
-        for (int line = entry->First; line <= entry->Last; ++line)
-            lines << Q(book.BookLineText(line));
-        return lines;
-    };
-    moveList_ = new TfMoveList(std::move(hooks));
-    return moveList_;
-}
-
-QWidget* TfMain::MakeClock() {
-    TfClock::Hooks hooks;
-    hooks.IsProgram = [this](int side) {
-        return flow_->HasGame() &&
-               flow_->Game().Game().PlayerType[static_cast<size_t>(side)] == game::PlayerProgram;
-    };
-    hooks.TogglePlayer = [this](int side) {
-        if (!flow_->HasGame()) return;
-        const game::TGame& g = flow_->Game().Game();
-        const int tag = (g.PlayerType[0] == game::PlayerProgram ? 1 : 0) |
-                        (g.PlayerType[1] == game::PlayerProgram ? 2 : 0);
-        SetPlayers(tag ^ (1 << side));
-    };
-    hooks.Strategy = [this] {
-        game::GameClock& c = flow_->Clock();
-        engine::LevelClockState state = c.LevelState();
-        state.MaxGameLength = flow_->Rules().Geo.MaxGameLength;
-        state.AverageGameLength = flow_->Rules().Geo.AverageGameLength;
-        return std::pair{Q(engine::ClockLevelText(c.Limits())), Q(engine::ClockLevelHint(state))};
-    };
-    hooks.Menu = clockMenu_;
-    clock_ = new TfClock(flow_->Clock(), std::move(hooks));
-    return clock_;
-}
-
-QWidget* TfMain::MakeBoard(bool analysis) {
-    BoardContext context;
-    context.Flow = flow_.get();
-    context.Look = [this] { return CurrentLook(); };
-    context.Pieces = [this](int code, int size) { return PiecePicture(code, size); };
-    context.PopupMenu = boardMenu_;
-    context.ShownLine = [this] {
-        const engine::LineList& lines = flow_->Lines();
-        return pointedLine_ > 0 && pointedLine_ < lines.Count() ? pointedLine_ : lines.Selected();
-    };
-    context.OtherKeys = [this](QKeyEvent* event) { keyPressEvent(event); };
-    if (!analysis) {
-        context.SetupClick = [this](const BoardLayout::Hit& hit, int square, bool right) {
-            return SetupBoardClick(hit, square, right);
-        };
-        context.SetupLetter = [this](char letter) {
-            if (!editor_ || !editor_->Active()) return false;
-            editor_->SelectPieceByLetter(letter);
-            if (positionSetup_) positionSetup_->Refresh();
-            return true;
-        };
-    }
-    context.SetFixedDepth = [this](int depth) {
-        if (!flow_->HasGame()) return true;
-        engine::Level& level = EditedLevel();
-        if (level.Type == engine::LevelType::FixedDepth && level.Depth == depth) return false;
-        level.Type = engine::LevelType::FixedDepth;
-        level.Depth = static_cast<uint8_t>(std::max(1, depth));
-        LevelsChanged();
-        return true;
-    };
-    auto* board = new TfBoard(std::move(context), analysis);
-    (analysis ? analysisBoard_ : board_) = board;
-    connect(board, &TfBoard::CaptionChanged, this, [board](const QString& caption) {
-        if (QWidget* frame = board->window(); frame != nullptr && frame != board) {
-            frame->setWindowTitle(caption);
-        }
-    });
-    return board;
-}
-
 void TfMain::BoardsChanged() {
-    piecesStale_ = true;
+    pictures_->Invalidate();
     if (board_) board_->Invalidate();
     if (analysisBoard_) analysisBoard_->Invalidate();
-}
-
-void TfMain::LoadPieceSet(PieceImages& images, rules::GameKind kind, bool swapColours) const {
-    std::filesystem::path file = settings_.Pieces.PieceFiles[static_cast<size_t>(kind)];
-    if (file.empty()) file = DefaultPieceFile(programDir_, kind);
-    images.Load(kind, file, settings_.Pieces.PieceColors, settings_.Pieces.PieceRounded,
-                swapColours);
-}
-
-QImage TfMain::PiecePicture(int code, int sizePx) {
-    if (!flow_->HasGame() || code == 0) return {};
-    const rules::GameKind kind = flow_->Rules().Kind();
-    if (piecesStale_ || kind != piecesKind_) {
-        // Draughts without the longest-jump rule shows the players in each other's colours.
-        const bool swap = kind == rules::GameKind::Draughts && !flow_->Rules().Opt().LongestJump;
-        LoadPieceSet(pieces_, kind, swap);
-        piecesKind_ = kind;
-        piecesStale_ = false;
-    }
-    return pieces_.Scaled(code, sizePx);
-}
-
-void TfMain::CopyGraphics() {
-    if (!flow_->HasGame()) return;
-    const auto arrow = BoardRenderer::ArrowOf(flow_->Rules().Kind(), flow_->Game().LastMove());
-    const QImage picture = BoardRenderer::Picture(
-        flow_->Rules().Geo, flow_->Game().Game().CurrentPosition, CurrentLook(),
-        [this](int code, int size) { return PiecePicture(code, size); }, arrow.first, arrow.second);
-    QGuiApplication::clipboard()->setImage(picture);
-}
-
-void TfMain::SaveGraphics() {
-    if (!flow_->HasGame()) return;
-    const auto file = ask_->AskSaveFile(
-        "Save Graphics Content As",
-        "PNG picture (*.png)|*.png|JPEG picture (*.jpg)|*.jpg;*.jpeg|BMP picture (*.bmp)|*.bmp|GIF "
-        "picture (*.gif)|*.gif",
-        "Board.png");
-    if (!file) return;
-    const auto arrow = BoardRenderer::ArrowOf(flow_->Rules().Kind(), flow_->Game().LastMove());
-    const QImage picture = BoardRenderer::Picture(
-        flow_->Rules().Geo, flow_->Game().Game().CurrentPosition, CurrentLook(),
-        [this](int code, int size) { return PiecePicture(code, size); }, arrow.first, arrow.second);
-    QString problem;
-    if (!SavePicture(picture, *file, &problem)) ShowError(problem.toStdString());
 }
 
 void TfMain::AskVisibility(int side) {
@@ -950,7 +527,7 @@ void TfMain::SaveCurrentDocument() {
 }
 
 void TfMain::GameChanged() {
-    LeaveSetup();
+    setup_->Leave();
     if (positionSetup_) positionSetup_->Refresh();
     BoardsChanged();
     UpdateTitle();

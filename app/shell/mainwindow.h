@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "app/board/boardpictures.h"
 #include "app/board/boardwindow.h"
 #include "app/core/documents.h"
+#include "app/core/gameview.h"
 #include "app/core/sounds.h"
 #include "app/core/turnflow.h"
 #include "app/dialogs/dialogs.h"
@@ -40,12 +42,9 @@ namespace tvx::app {
 
 class TfAnalysis;
 class TfClock;
-struct AnalysisPanels;
-struct AnalysisRow;
 class TfMoveList;
-struct CandidateRow;
 class TfGameMoves;
-struct GameMovesData;
+class PositionSetup;
 class TfGameInfo;
 class TfComment;
 class TfGamesList;
@@ -212,13 +211,6 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     void UpdateEngineCaptions();
     void AskHashPositions();
     void CalculateSpeedMark();
-    // "Generate Chess Numbers": the digit pictures into Data/Numbers of the program folder.
-    void GenerateChessNumbers();
-    // "Image To FEN...": a chess diagram read from a picture the user chooses becomes the
-    // start position of a new document.
-    void ImageToFen();
-    // The pictures of a kind's pieces as the settings draw them.
-    void LoadPieceSet(PieceImages& images, rules::GameKind kind, bool swapColours) const;
     void ApplyViewSet(int set);
     void DefaultLayout();
     void ShowParametersHelp();
@@ -229,36 +221,14 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     // The engine's latest line in one status-bar line (depth, score, move).
     void ShowSearchSummary();
 
-    // ---- Boards ----
+    // ---- Tool windows ----
+    // The tool windows and the report slots that redraw them (windowsetup.cpp).
+    void RegisterWindows();
     QWidget* MakeBoard(bool analysis);
-    QWidget* MakeClock();
-    QWidget* MakeMoveList();
-    QWidget* MakeAnalysis();
-    // ---- The record's windows ----
-    QWidget* MakeGameMoves();
-    // The displayed line as the Game Moves window draws it.
-    GameMovesData GameMovesContent();
-    QWidget* MakeGameInfo();
-    QWidget* MakeComment();
-    QWidget* MakeGamesList();
     // Game Info, Commentary and the games list read the game again (game or document changed).
     void RefreshRecordWindows();
     // "Delete Game": the games selected in the games list.
     void DeleteGames();
-    // ---- Position set-up ----
-    QWidget* MakePositionSetup();
-    game::PositionEditor& Editor();
-    // Runs an edit of the position once the engine is idle, then redraws what shows it.
-    void EditPosition(const std::function<void(game::PositionEditor&)>& edit);
-    // A click on the main board while setting up (true when it edited).
-    bool SetupBoardClick(const BoardLayout::Hit& hit, int square, bool right);
-    // The edited position becomes the game's start position.
-    void SaveSetup();
-    // The position before the set-up again, the window closed.
-    void CancelSetup();
-    // Set-up mode ends without restoring (the position was replaced).
-    void LeaveSetup();
-    // ---- Board design ----
     void ShowBoardDesign();
     void ShowSounds();
     // ---- Printing ----
@@ -270,21 +240,14 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     void ShowFileExtensions();
     // A dialog comes back where it was last closed (its section of the settings).
     void KeepPlace(QDialog* dialog, std::string_view section);
-    // The analysis window's panels, and the row of reported line `index` of the line list.
-    AnalysisPanels AnalysisPanelTexts();
-    // Whether the scores of the current position belong to the second player (for "View Score
-    // For First Player").
-    bool SecondPlayerToMove();
-    AnalysisRow AnalysisRowOf(int index);
-    // The rows of the move list for the current position.
-    std::vector<CandidateRow> CandidateRows();
-    // The move list's rules object, set up for the current game and holding its position.
-    rules::Rules& ListRules();
-    // The look of the boards from the settings.
-    BoardLook CurrentLook() const;
     // The boards' cached pictures are out of date (rotation, design, options).
     void BoardsChanged();
-    QImage PiecePicture(int code, int sizePx);
+    // ---- Picture commands (picturetools.cpp) ----
+    // "Generate Chess Numbers": the digit pictures into Data/Numbers of the program folder.
+    void GenerateChessNumbers();
+    // "Image To FEN...": a chess diagram read from a picture the user chooses becomes the
+    // start position of a new document.
+    void ImageToFen();
     void CopyGraphics();
     void SaveGraphics();
     // "Generate HTML Diagrams": the pages of the current file's games beside the file.
@@ -292,8 +255,7 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     // "Generate Figures": the pages' images of the current game's kind into Data/F/.
     void FiguresCommand();
     void AskVisibility(int side);
-    // Asks for a time in milliseconds; none when cancelled.
-    // The time input for a duration in milliseconds.
+    // The time input for a duration in milliseconds; none when cancelled.
     std::optional<int64_t> AskMilliseconds(const QString& caption, int64_t value, int64_t max,
                                            int64_t defaultValue = 0);
     // The level the level commands edit: 2 common, 0 player 1, 1 player 2.
@@ -312,6 +274,9 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     // Game files read and written since the statistics were last written.
     support::FileStatistics fileStats_;
     std::unique_ptr<TurnFlow> flow_;
+    // What the tool windows read, and the boards' look and piece pictures.
+    std::unique_ptr<GameView> view_;
+    std::unique_ptr<BoardPictures> pictures_;
     std::unique_ptr<DocumentManager> documents_;
     // The progress of reading a game file, with its Cancel.
     std::unique_ptr<ReadingDialog> reading_;
@@ -337,19 +302,6 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     QPointer<TfMoveList> moveList_;
     QPointer<TfAnalysis> analysis_;
     QMenu* analysisMenu_ = nullptr;
-    // The node counter at the last whole second of the search, for the last second's speed.
-    uint64_t lastSecondNodes_ = 0;
-    uint64_t lastSecondAt_ = 0;
-    uint64_t lastSecondSpeed_ = 0;
-    // The text of the root move being searched, kept while the engine stays on it.
-    std::array<uint8_t, rules::MaxMoveBytes> rootMoveRecord_{};
-    QString rootMoveText_;
-    // The line the mouse points at in the analysis window (the analysis board shows it), or -1.
-    int pointedLine_ = -1;
-    int rootMoveStyle_ = -1;
-    // The move list's notation is written on a rules object of its own: the program's may be
-    // deep inside a search.
-    std::unique_ptr<rules::Rules> listRules_;
     QMenu* clockMenu_ = nullptr;
     QMenu* boardMenu_ = nullptr;
     QMenu* movesMenu_ = nullptr;
@@ -363,12 +315,8 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     QPointer<TfPrint> printDialog_;
     std::unique_ptr<QPrinter> printer_;  // made at the first print or setup
     QPointer<TfFileExtensions> fileExtensions_;
-    std::unique_ptr<game::PositionEditor> editor_;
+    std::unique_ptr<PositionSetup> setup_;
     QMenu* gameMenu_ = nullptr;
-    // The piece pictures of the kind shown, loaded again when the kind or the design changes.
-    PieceImages pieces_;
-    rules::GameKind piecesKind_ = rules::GameKind::None;
-    bool piecesStale_ = true;
     QStringList messages_;
     QString lastFind_;
     bool noHash_ = false;

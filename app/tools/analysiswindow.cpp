@@ -13,6 +13,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/core/qtext.h"
+#include "engine/reports.h"
+#include "rules/notation.h"
+#include "support/format.h"
+
 namespace tvx::app {
 
 namespace {
@@ -137,7 +142,8 @@ class TfAnalysis::LineDelegate : public QStyledItemDelegate {
     }
 };
 
-TfAnalysis::TfAnalysis(Hooks hooks, QWidget* parent) : QWidget(parent), hooks_(std::move(hooks)) {
+TfAnalysis::TfAnalysis(GameView& view, Hooks hooks, QWidget* parent)
+    : QWidget(parent), view_(view), hooks_(std::move(hooks)) {
     auto* panels = new QGridLayout;
     panels->setHorizontalSpacing(10);
     panels->setVerticalSpacing(2);
@@ -161,8 +167,10 @@ TfAnalysis::TfAnalysis(Hooks hooks, QWidget* parent) : QWidget(parent), hooks_(s
     lines_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     lines_->header()->setStretchLastSection(true);
     connect(lines_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (selecting_ || item == nullptr || !hooks_.Select) return;
-        hooks_.Select(item->data(0, LineRole).toInt());
+        if (selecting_ || item == nullptr) return;
+        // The line list's first entry is a placeholder: the reported lines follow it.
+        view_.Flow().Lines().Select(item->data(0, LineRole).toInt() + 1);
+        view_.Flow().Slots().RequestRefresh(ReportSlots::AnalysisBoard);
     });
     lines_->setItemDelegate(new LineDelegate(lines_));
     lines_->setMouseTracking(true);
@@ -202,9 +210,132 @@ QString TfAnalysis::PanelText(const QString& name) const {
     return value != nullptr ? value->text() : QString();
 }
 
+int TfAnalysis::ShownLine() const {
+    const engine::LineList& lines = view_.Flow().Lines();
+    return pointedLine_ > 0 && pointedLine_ < lines.Count() ? pointedLine_ : lines.Selected();
+}
+
+void TfAnalysis::Point(int line, int move) {
+    engine::LineList& lines = view_.Flow().Lines();
+    pointedLine_ = line >= 0 && line + 1 < lines.Count() ? line + 1 : -1;
+    if (pointedLine_ > 0) lines[pointedLine_].SelectedMove = static_cast<uint8_t>(move);
+    view_.Flow().Slots().RequestRefresh(ReportSlots::AnalysisBoard);
+}
+
+AnalysisPanels TfAnalysis::Panels() {
+    AnalysisPanels p;
+    const game::Settings& settings = view_.Settings();
+    const engine::Engine& e = view_.Flow().Session().Searcher;
+    const engine::SearchInfo& info = e.Info;
+    auto plain = [](int v) {
+        return v == engine::NoScore ? QString("-")
+                                    : Q(engine::ScoreText(v, false, engine::ScoreMode::Display, 0));
+    };
+    p.Depth = QString("%1 / %2 / %3")
+                  .arg(info.Depth)
+                  .arg(info.SelectiveDepth)
+                  .arg(std::max(0, e.Stack.CurrentPly));
+    p.Window = plain(info.Alpha) + " .. " + plain(info.Beta);
+    const uint64_t elapsed = e.ElapsedMs;
+    p.Average = Q(engine::ShortCount(
+        static_cast<int64_t>(elapsed > 0 ? (e.Nodes * 1000 + elapsed / 2) / elapsed : 0)));
+    // The nodes of the last whole second of the search.
+    if (elapsed < lastSecondAt_ || e.Nodes < lastSecondNodes_) lastSecondAt_ = lastSecondNodes_ = 0;
+    if (elapsed / 1000 != lastSecondAt_ / 1000) {
+        lastSecondSpeed_ = e.Nodes - lastSecondNodes_;
+        lastSecondNodes_ = e.Nodes;
+        lastSecondAt_ = elapsed;
+    }
+    p.LastSecond = Q(engine::ShortCount(static_cast<int64_t>(lastSecondSpeed_)));
+    const engine::TranspositionTable& table = view_.Flow().Session().Table;
+    p.Hash = Q(engine::FillText(table.HashFillCount(), table.HashSize()));
+    if (settings.Analysis.NodesTime) {
+        p.TimeLabel = "Nodes";
+        p.Time = Q(engine::ShortCount(static_cast<int64_t>(e.Nodes)));
+    } else {
+        p.Time = Q(support::FormatSeconds(static_cast<int64_t>(elapsed)));
+    }
+    // The move being searched in the long form, which needs no other move of the position. The
+    // ten panel slots of one report ask for it together: it is written once per move.
+    if (view_.HasGame() && info.MoveIndex[0] >= 0) {
+        if (info.MoveRecord[0] != rootMoveRecord_ || settings.Moves.Notation != rootMoveStyle_) {
+            rules::NotationSettings notation = view_.Notation();
+            notation.Short = false;
+            rootMoveRecord_ = info.MoveRecord[0];
+            rootMoveStyle_ = settings.Moves.Notation;
+            rootMoveText_ = Q(rules::MoveToText(view_.NotationRules(), info.MoveRecord[0].data(),
+                                                true, notation));
+        }
+        p.RootMove =
+            QString("%1 / %2 ").arg(info.MoveIndex[0] + 1).arg(info.RootMoveCount) + rootMoveText_;
+    }
+    if (info.MoveIndex[1] >= 0 && info.Ply2MoveCount != 0xFFFF)
+        p.Ply2Move = QString("%1 / %2").arg(info.MoveIndex[1] + 1).arg(info.Ply2MoveCount);
+    p.Score = view_.Score(info.RootScore, info.Bound);
+    return p;
+}
+
+AnalysisRow TfAnalysis::Row(int index) {
+    AnalysisRow row;
+    const engine::LineList& lines = view_.Flow().Lines();
+    if (index < 0 || index >= lines.Count() || !view_.HasGame()) return row;
+    const engine::LineRecord& line = lines[index];
+    row.Depth = QString("%1/%2/%3").arg(line.Depth).arg(line.Length).arg(line.SelectiveDepth);
+    row.Time = view_.Settings().Analysis.NodesTime
+                   ? Q(engine::ShortCount(static_cast<int64_t>(line.Nodes)))
+                   : Q(support::FormatSeconds(static_cast<int64_t>(line.ElapsedMs)));
+    row.Score = view_.Score(line.Score, line.Bound);
+    row.LowerBound = line.Bound == engine::BoundLower;
+    // The moves from the game's position, numbered; "..." first for the second player.
+    rules::Rules& r = view_.NotationRules();
+    const rules::Position root = r.Current;
+    const rules::NotationSettings notation = view_.Notation();
+    const std::vector<std::string> moves = engine::LineMoveTexts(
+        r, root, line, [&notation](const rules::Rules& rules, const uint8_t* move) {
+            return rules::MoveToText(rules, move, true, notation);
+        });
+    int ply = root.Ply;
+    QString& text = row.Moves;
+    auto add = [&text](const QString& word) {
+        if (!text.isEmpty()) text += ' ';
+        text += word;
+    };
+    for (size_t i = 0; i < moves.size(); ++i, ++ply) {
+        const bool second = ply % 2 != 0;
+        if (!second) {
+            add(QString("%1.").arg(ply / 2 + 1));
+        } else if (i == 0) {
+            add(QString("%1...").arg(ply / 2 + 1));
+        }
+        const QString move = Q(moves[i]);
+        add(move);
+        row.MoveSpans.emplace_back(text.size() - move.size(), move.size());
+    }
+    const std::string reason = engine::ReasonText(line.Reason);
+    if (!reason.empty()) add("(" + Q(reason) + ")");
+    row.SelectedMove = line.SelectedMove;
+    return row;
+}
+
+std::vector<int> TfAnalysis::GameScores() const {
+    std::vector<int> scores;
+    if (!view_.HasGame()) return scores;
+    // The displayed line; the record keeps the mover's view.
+    const game::TGame& g = view_.Flow().Game().Game();
+    int ply = g.StartPosition.Ply;
+    for (const game::MoveList* list = g.FirstMoves.get(); list != nullptr; ++ply) {
+        const game::MoveNode& node = list->CurrentEntry();
+        int score = engine::NoScore;
+        if (node.Result().Reason != 0 && node.Result().Score != engine::NoScore)
+            score = ply % 2 == 0 ? node.Result().Score : -node.Result().Score;
+        scores.push_back(score);
+        list = node.Next.get();
+    }
+    return scores;
+}
+
 void TfAnalysis::RefreshPanels() {
-    if (!hooks_.Panels) return;
-    const AnalysisPanels p = hooks_.Panels();
+    const AnalysisPanels p = Panels();
     const std::array<std::pair<const char*, const QString*>, 9> values = {{
         {"Depth", &p.Depth},
         {"Window", &p.Window},
@@ -223,18 +354,18 @@ void TfAnalysis::RefreshPanels() {
 }
 
 void TfAnalysis::RefreshLines() {
-    const int count = hooks_.LineCount ? hooks_.LineCount() : 0;
+    const int count = std::max(0, view_.Flow().Lines().Count() - 1);
     selecting_ = true;
     if (count < shown_) {
         lines_->clear();
         shown_ = 0;
         // A new search: the line pointed at is gone.
-        if (pointed_.first >= 0 && hooks_.Point) hooks_.Point(-1, 0);
+        if (pointed_.first >= 0) Point(-1, 0);
         pointed_ = {-1, -1};
     }
     // New lines go on top.
     for (int line = shown_; line < count; ++line) {
-        const AnalysisRow row = hooks_.Row(line);
+        const AnalysisRow row = Row(line + 1);
         auto* item = new QTreeWidgetItem({row.Depth, row.Time, row.Score, row.Moves});
         item->setData(0, LineRole, line);
         QList<QVariant> spans;
@@ -250,7 +381,7 @@ void TfAnalysis::RefreshLines() {
     }
     shown_ = count;
     // The selected line: row 0 is the newest.
-    const int selected = hooks_.Selected ? hooks_.Selected() : -1;
+    const int selected = view_.Flow().Lines().Selected() - 1;
     const int row = count - 1 - selected;
     if (selected >= 0 && row >= 0 && row < lines_->topLevelItemCount())
         lines_->setCurrentItem(lines_->topLevelItem(row));
@@ -262,8 +393,8 @@ const std::vector<int>& TfAnalysis::GraphScores() const {
 }
 
 void TfAnalysis::RefreshGraph() {
-    graph_->Scores = hooks_.GameScores ? hooks_.GameScores() : std::vector<int>{};
-    graph_->Ply = hooks_.CurrentPly ? hooks_.CurrentPly() : 0;
+    graph_->Scores = GameScores();
+    graph_->Ply = view_.HasGame() ? view_.Flow().Game().CurrentPly() : 0;
     graph_->update();
 }
 
@@ -305,7 +436,7 @@ void TfAnalysis::PointAt(const QPoint& viewportPoint) {
     if (std::pair(line, move) == pointed_) return;
     pointed_ = {line, move};
     item->setData(MovesColumn, SelectedMoveRole, move);
-    if (hooks_.Point) hooks_.Point(line, move);
+    Point(line, move);
 }
 
 bool TfAnalysis::eventFilter(QObject* watched, QEvent* event) {
@@ -314,7 +445,7 @@ bool TfAnalysis::eventFilter(QObject* watched, QEvent* event) {
             PointAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         } else if (event->type() == QEvent::Leave && pointed_.first >= 0) {
             pointed_ = {-1, -1};
-            if (hooks_.Point) hooks_.Point(-1, 0);
+            Point(-1, 0);
         }
         return false;
     }

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/gameview.h"
+
 class QGridLayout;
 class QLabel;
 class QMenu;
@@ -49,30 +51,19 @@ class TfAnalysis : public QWidget {
     Q_OBJECT
 
   public:
+    // What the window asks of the program: a double click on the score or on the time runs
+    // the switches ("View Score For First Player", "View Nodes / Time"); the right-click menu.
     struct Hooks {
-        std::function<AnalysisPanels()> Panels;
-        // The lines, oldest first (the list shows them newest first).
-        std::function<int()> LineCount;
-        std::function<AnalysisRow(int line)> Row;
-        std::function<int()> Selected;
-        std::function<void(int line)> Select;
-        // The mouse points at a move of a line (move 1-based, 0 = past the moves: the whole
-        // line); line -1 when it left the list.
-        std::function<void(int line, int move)> Point;
-        // The evaluations stored with the moves of the game's line, by ply (the first move is
-        // ply 1), from the first player's side; -32768 where a move has none. And the ply
-        // shown.
-        std::function<std::vector<int>()> GameScores;
-        std::function<int()> CurrentPly;
-        // A double click on the score or on the time runs these ("View Score For First
-        // Player", "View Nodes / Time").
         std::function<void()> SwitchScoreView;
         std::function<void()> SwitchTimeView;
         QMenu* Menu = nullptr;
     };
 
-    explicit TfAnalysis(Hooks hooks, QWidget* parent = nullptr);
+    TfAnalysis(GameView& view, Hooks hooks, QWidget* parent = nullptr);
 
+    // The reported line the analysis board shows: the one pointed at, else the selected one
+    // (numbers of the engine's line list).
+    int ShownLine() const;
     void RefreshPanels();
     // Adds the lines reported since the last refresh at the top (or rebuilds the list when it
     // was started again) and marks the selected one.
@@ -101,6 +92,17 @@ class TfAnalysis : public QWidget {
     // A caption and its value in the panel grid; returns the caption.
     QLabel* Panel(QGridLayout& grid, const QString& name, const QString& caption, int row,
                   int column);
+    // The panels' texts, the row of reported line `index` of the engine's line list, and the
+    // evaluations stored with the game's moves by ply, from the first player's side (-32768
+    // where a move has none).
+    AnalysisPanels Panels();
+    AnalysisRow Row(int index);
+    std::vector<int> GameScores() const;
+    // The mouse points at a move of a line (move 1-based, 0 = the whole line); line -1 when it
+    // left the list.
+    void Point(int line, int move);
+
+    GameView& view_;
 
     Hooks hooks_;
     QTreeWidget* lines_ = nullptr;
@@ -109,6 +111,16 @@ class TfAnalysis : public QWidget {
     int shown_ = 0;  // lines in the list
     bool selecting_ = false;
     std::pair<int, int> pointed_{-1, -1};  // line and move the mouse points at
+    // The engine's line the mouse points at, or -1.
+    int pointedLine_ = -1;
+    // The node counter at the last whole second of the search, for the last second's speed.
+    uint64_t lastSecondNodes_ = 0;
+    uint64_t lastSecondAt_ = 0;
+    uint64_t lastSecondSpeed_ = 0;
+    // The text of the root move being searched, kept while the engine stays on it.
+    std::array<uint8_t, rules::MaxMoveBytes> rootMoveRecord_{};
+    QString rootMoveText_;
+    int rootMoveStyle_ = -1;
 };
 
 }  // namespace tvx::app

@@ -74,8 +74,8 @@ class TfClock::Dial : public QWidget {
     int side_;
 };
 
-TfClock::TfClock(const game::GameClock& clock, Hooks hooks, QWidget* parent)
-    : QWidget(parent), clock_(clock), hooks_(std::move(hooks)) {
+TfClock::TfClock(GameView& view, Hooks hooks, QWidget* parent)
+    : QWidget(parent), view_(view), clock_(view.Flow().Clock()), hooks_(std::move(hooks)) {
     timeSeparator_ = LocaleTimeSeparator();
     decimalSeparator_ = LocaleDecimalSeparator();
 
@@ -146,7 +146,7 @@ void TfClock::RefreshTotal(int side) {
     const bool over = clock_.OverLimit(side);
     label->setProperty("overLimit", over);
     label->setStyleSheet(over ? OverLimitStyle : "");
-    const bool program = hooks_.IsProgram && hooks_.IsProgram(side);
+    const bool program = IsProgram(side);
     players_[static_cast<size_t>(side)]->setText(program ? "Program" : "External");
     dials_[static_cast<size_t>(side)]->update();
 }
@@ -160,12 +160,21 @@ void TfClock::RefreshMoveTime(int side) {
 }
 
 void TfClock::RefreshStrategy() {
-    const bool shown = clock_.Settings.TimeStrategy && hooks_.Strategy;
+    const bool shown = clock_.Settings.TimeStrategy;
     strategy_->setVisible(shown);
     if (!shown) return;
-    const auto [text, hint] = hooks_.Strategy();
-    strategy_->setText(text);
-    strategy_->setToolTip(hint);
+    // The engine's time plan for the move, with the game lengths of the kind as its hint.
+    TurnFlow& flow = view_.Flow();
+    engine::LevelClockState state = clock_.LevelState();
+    state.MaxGameLength = flow.Rules().Geo.MaxGameLength;
+    state.AverageGameLength = flow.Rules().Geo.AverageGameLength;
+    strategy_->setText(Q(engine::ClockLevelText(clock_.Limits())));
+    strategy_->setToolTip(Q(engine::ClockLevelHint(state)));
+}
+
+bool TfClock::IsProgram(int side) const {
+    return view_.HasGame() &&
+           view_.Flow().Game().Game().PlayerType[static_cast<size_t>(side)] == game::PlayerProgram;
 }
 
 void TfClock::RefreshAll() {

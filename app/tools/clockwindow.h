@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 
+#include "app/core/gameview.h"
 #include "game/clock.h"
 
 class QLabel;
@@ -21,18 +22,15 @@ class TfClock : public QWidget {
     Q_OBJECT
 
   public:
+    // What the window asks of the program.
     struct Hooks {
-        // The player type of a side: true for the program.
-        std::function<bool(int side)> IsProgram;
         // A click on a side's label.
         std::function<void(int side)> TogglePlayer;
-        // The engine's time plan for the move: text and hint.
-        std::function<std::pair<QString, QString>()> Strategy;
         // The Clock menu, shown on a right click.
         QMenu* Menu = nullptr;
     };
 
-    TfClock(const game::GameClock& clock, Hooks hooks, QWidget* parent = nullptr);
+    TfClock(GameView& view, Hooks hooks, QWidget* parent = nullptr);
 
     // The redraws of the report slots: a side's total, a side's move time, the time plan.
     void RefreshTotal(int side);
@@ -51,7 +49,10 @@ class TfClock : public QWidget {
   private:
     class Dial;
     void FitFonts();
+    // The player type of a side: true for the program.
+    bool IsProgram(int side) const;
 
+    GameView& view_;
     const game::GameClock& clock_;
     Hooks hooks_;
     std::array<QPushButton*, 2> players_{};

@@ -6,9 +6,26 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/core/qtext.h"
+
 namespace tvx::app {
 
-TfComment::TfComment(Hooks hooks, QWidget* parent) : QWidget(parent), hooks_(std::move(hooks)) {
+namespace {
+
+// Comments are kept with CR LF between their lines, as the reader joins them.
+std::string StoredComment(const QString& text) {
+    QString stored = text;
+    stored.replace("\r\n", "\n").replace('\n', "\r\n");
+    return stored.toStdString();
+}
+QString ShownComment(const std::string& text) {
+    return Q(text).replace("\r\n", "\n");
+}
+
+}  // namespace
+
+TfComment::TfComment(GameView& view, Hooks hooks, QWidget* parent)
+    : QWidget(parent), view_(view), hooks_(std::move(hooks)) {
     setObjectName("Commentary");
     upperCaption_ = new QLabel;
     lowerCaption_ = new QLabel;
@@ -29,7 +46,7 @@ TfComment::TfComment(Hooks hooks, QWidget* parent) : QWidget(parent), hooks_(std
     auto* close = new QPushButton("&Close");
     connect(apply_, &QPushButton::clicked, this, [this] {
         if (!changed_) return;
-        if (hooks_.Apply) hooks_.Apply(upper_->toPlainText(), lower_->toPlainText());
+        Apply();
         SetChanged(false);
     });
     connect(default_, &QPushButton::clicked, this, [this] { Refresh(); });
@@ -57,7 +74,7 @@ void TfComment::SetChanged(bool changed) {
 }
 
 void TfComment::Refresh() {
-    const CommentContent c = hooks_.Content ? hooks_.Content() : CommentContent{};
+    const CommentContent c = Content();
     filling_ = true;
     setEnabled(c.Enabled);
     upperCaption_->setText(c.AtStart ? "&Game comment (\"Comment\" tag)"
@@ -67,6 +84,45 @@ void TfComment::Refresh() {
     lower_->setPlainText(c.Lower);
     filling_ = false;
     SetChanged(false);
+}
+
+CommentContent TfComment::Content() const {
+    CommentContent c;
+    c.Enabled = view_.HasGame();
+    if (!c.Enabled) return c;
+    game::CurrentGame& game = view_.Flow().Game();
+    const game::MoveNode* node = game.CurrentPly() > 0 ? game.CurrentNode() : nullptr;
+    c.AtStart = node == nullptr;
+    if (node != nullptr) {
+        c.Upper = ShownComment(node->CommentBefore());
+        c.Lower = ShownComment(node->Comment());
+    } else {
+        const game::TGame& g = game.Game();
+        c.Upper = ShownComment(g.Tags[static_cast<size_t>(*game::TagNumber("Comment"))]);
+        c.Lower = ShownComment(g.GameComment);
+    }
+    return c;
+}
+
+void TfComment::Apply() {
+    if (!view_.HasGame()) return;
+    const QString upper = upper_->toPlainText();
+    const QString lower = lower_->toPlainText();
+    game::CurrentGame& game = view_.Flow().Game();
+    game::MoveNode* node = game.CurrentPly() > 0 ? game.CurrentNode() : nullptr;
+    if (node != nullptr) {
+        game::MoveDetails& d = node->Edit();
+        d.CommentBefore = StoredComment(upper);
+        d.Comment = StoredComment(lower);
+        node->Tidy();
+    } else {
+        game::TGame& g = game.Game();
+        // The tag is one line in a game file.
+        g.Tags.Set(static_cast<size_t>(*game::TagNumber("Comment")),
+                   upper.simplified().toStdString());
+        g.GameComment = StoredComment(lower);
+    }
+    if (hooks_.Modified) hooks_.Modified();
 }
 
 }  // namespace tvx::app

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "app/core/gameview.h"
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -24,13 +26,14 @@ class TfComment : public QWidget {
     Q_OBJECT
 
   public:
+    // What the window asks of the program.
     struct Hooks {
-        std::function<CommentContent()> Content;
-        std::function<void(const QString& upper, const QString& lower)> Apply;
+        // The comments were changed.
+        std::function<void()> Modified;
         std::function<void()> Close;
     };
 
-    explicit TfComment(Hooks hooks, QWidget* parent = nullptr);
+    TfComment(GameView& view, Hooks hooks, QWidget* parent = nullptr);
 
     // Loads both areas from the record and clears the change mark.
     void Refresh();
@@ -43,7 +46,10 @@ class TfComment : public QWidget {
 
   private:
     void SetChanged(bool changed);
+    CommentContent Content() const;
+    void Apply();
 
+    GameView& view_;
     Hooks hooks_;
     QLabel* upperCaption_ = nullptr;
     QLabel* lowerCaption_ = nullptr;

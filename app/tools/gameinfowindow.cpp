@@ -7,10 +7,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/core/qtext.h"
 
 namespace tvx::app {
 
-TfGameInfo::TfGameInfo(Hooks hooks, QWidget* parent) : QWidget(parent), hooks_(std::move(hooks)) {
+TfGameInfo::TfGameInfo(GameView& view, Hooks hooks, QWidget* parent)
+    : QWidget(parent), view_(view), hooks_(std::move(hooks)) {
     setObjectName("GameInfo");
     auto* form = new QFormLayout;
     fileName_ = new QLabel;
@@ -68,7 +72,7 @@ void TfGameInfo::SetChanged(bool changed) {
 }
 
 void TfGameInfo::Refresh() {
-    const GameInfoContent c = hooks_.Content ? hooks_.Content() : GameInfoContent{};
+    const GameInfoContent c = Content();
     filling_ = true;
     setEnabled(c.Enabled);
     fileName_->setText(c.Enabled ? c.FileName : QString());
@@ -83,11 +87,32 @@ void TfGameInfo::Refresh() {
 
 void TfGameInfo::Apply() {
     if (!changed_) return;
-    std::array<QString, 6> tags;
-    for (size_t i = 0; i < tags.size(); ++i)
-        tags[i] = tags_[i]->text();
-    if (hooks_.Apply) hooks_.Apply(tags, result_->currentIndex());
     SetChanged(false);
+    if (!view_.HasGame()) return;
+    game::TGame& g = view_.Flow().Game().Game();
+    for (size_t i = 0; i < tags_.size(); ++i)
+        g.Tags.Set(i, tags_[i]->text().toStdString());
+    g.Outcome = static_cast<uint8_t>(std::clamp(result_->currentIndex(), 0, 3));
+    if (hooks_.Modified) hooks_.Modified();
+    // The move list's and the Moves window's result.
+    for (int slot : {10, ReportSlots::GameMoves})
+        view_.Flow().Slots().RequestRefresh(slot);
+}
+
+GameInfoContent TfGameInfo::Content() const {
+    GameInfoContent c;
+    const std::optional<QString> document =
+        hooks_.DocumentName ? hooks_.DocumentName() : std::nullopt;
+    c.Enabled = document.has_value() && view_.HasGame();
+    if (!c.Enabled) return c;
+    const game::TGame& g = view_.Flow().Game().Game();
+    c.FileName = *document;
+    c.GameType = Q(rules::KindName(g.Kind)) + " (" + QString::number(g.Rules.SquareX) + " \u00D7 " +
+                 QString::number(g.Rules.SquareY) + (g.Rules.ReuseCaptured ? ", RCP" : "") + ")";
+    for (size_t i = 0; i < c.Tags.size(); ++i)
+        c.Tags[i] = Q(g.Tags[i]);
+    c.Outcome = g.Outcome;
+    return c;
 }
 
 }  // namespace tvx::app

@@ -4,6 +4,9 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
+
+#include "app/core/gameview.h"
 
 class QComboBox;
 class QLabel;
@@ -28,13 +31,16 @@ class TfGameInfo : public QWidget {
     Q_OBJECT
 
   public:
+    // What the window asks of the program.
     struct Hooks {
-        std::function<GameInfoContent()> Content;
-        std::function<void(const std::array<QString, 6>& tags, int outcome)> Apply;
+        // The current document's name; none while no document is open.
+        std::function<std::optional<QString>()> DocumentName;
+        // The game's tags or result were changed.
+        std::function<void()> Modified;
         std::function<void()> Close;
     };
 
-    explicit TfGameInfo(Hooks hooks, QWidget* parent = nullptr);
+    TfGameInfo(GameView& view, Hooks hooks, QWidget* parent = nullptr);
 
     // Fills the fields from the game and clears the change mark.
     void Refresh();
@@ -49,7 +55,9 @@ class TfGameInfo : public QWidget {
   private:
     void SetChanged(bool changed);
     void Apply();
+    GameInfoContent Content() const;
 
+    GameView& view_;
     Hooks hooks_;
     QLabel* fileName_ = nullptr;
     QLabel* gameType_ = nullptr;

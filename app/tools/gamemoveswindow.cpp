@@ -7,6 +7,13 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "app/core/qtext.h"
+#include "app/drawing/boardrender.h"
+#include "engine/reports.h"
+#include "game/clock.h"
+#include "game/tables.h"
+#include "rules/notation.h"
+
 namespace tvx::app {
 
 namespace {
@@ -51,8 +58,8 @@ class TfGameMoves::Picture : public QWidget {
   private:
     void Go(const QPoint& at) {
         const int target = owner_.TargetAt(at);
-        if (target < 0 || target == owner_.data_.Current || !owner_.hooks_.GoTo) return;
-        owner_.hooks_.GoTo(target);
+        if (target < 0 || target == owner_.data_.Current || !owner_.view_.HasGame()) return;
+        owner_.view_.Flow().GoToPly(target);
     }
 
     TfGameMoves& owner_;
@@ -144,8 +151,8 @@ void TfGameMoves::Picture::paintEvent(QPaintEvent* event) {
     }
 }
 
-TfGameMoves::TfGameMoves(Hooks hooks, QWidget* parent)
-    : QScrollArea(parent), hooks_(std::move(hooks)) {
+TfGameMoves::TfGameMoves(GameView& view, QMenu* menu, QWidget* parent)
+    : QScrollArea(parent), view_(view), menu_(menu) {
     setObjectName("GameMoves");
     canvas_ = new Picture(*this);
     setWidget(canvas_);
@@ -223,8 +230,80 @@ int TfGameMoves::TargetAt(const QPoint& point) const {
     return std::min(move + 1, count);
 }
 
+namespace {
+
+// A long move text of each kind: the window's columns are this wide.
+QString SampleMove(rules::GameKind kind) {
+    switch (kind) {
+        case rules::GameKind::Draughts:
+            return "Kw8xw8xw8xw8xw8xw8";
+        case rules::GameKind::Jungle:
+            return "Pw8-w8";
+        case rules::GameKind::Gomoku:
+        case rules::GameKind::Explosion:
+            return "Pw8";
+        default:
+            return "Pw8-w8=R+";
+    }
+}
+
+}  // namespace
+
+GameMovesData TfGameMoves::Content() {
+    GameMovesData d;
+    const game::Settings& settings = view_.Settings();
+    d.ShowTime = settings.Moves.TimeMove;
+    d.ShowProfile = settings.Moves.EvaluationProfile;
+    const std::array<uint32_t, 4>& colours = settings.Pieces.PieceColors;
+    for (size_t side = 0; side < 2; ++side) {
+        d.Fill[side] = ColourOf(colours[side]);
+        d.Outline[side] = ColourOf(colours[2 + side]);
+    }
+    if (!view_.HasGame()) return d;
+    const game::TGame& g = view_.Flow().Game().Game();
+    d.Names = {Q(g.Tags[game::TagWhite]), Q(g.Tags[game::TagBlack])};
+    d.StartPly = g.StartPosition.Ply;
+    d.Sample = SampleMove(g.Kind);
+    d.Current = view_.Flow().Game().CurrentPly();
+
+    // The displayed line, replayed from the start position on the windows' rules object.
+    rules::Rules& r = view_.NotationRules();
+    r.CopyPosition(g.StartPosition, r.Current);
+    rules::NotationSettings notation = view_.Notation();
+    notation.Short = settings.Moves.Short;
+    notation.Figurine = settings.Moves.Figurine;
+    const int precision = settings.Clock.Precision;
+    bool ended = true;  // the line reached its last stored move
+    for (const game::MoveList* list = g.FirstMoves.get(); list != nullptr;) {
+        const game::MoveNode& node = list->CurrentEntry();
+        r.GenerateMoves();
+        r.LegalMoves(false);
+        if (node.Move >= r.MoveCount()) {
+            ended = false;  // a move this position does not have: the line stops here
+            break;
+        }
+        const uint8_t* move = r.MoveAt(node.Move);
+        GameMovesCell cell;
+        cell.Move = Q(rules::MoveToText(r, move, true, notation));
+        cell.Marks = Q(game::MarksText(node.Marks, game::MarkStyle::MoveList));
+        cell.Alternatives = list->Count() > 1;
+        if (node.Time != 0)
+            cell.Time = Q(game::FormatMoveTime(node.Time, precision, LocaleTimeSeparator(),
+                                               LocaleDecimalSeparator()))
+                            .trimmed();  // the clock's alignment blanks
+        if (node.Result().Reason != 0 && node.Result().Score != engine::NoScore)
+            cell.Score = node.Result().Score;
+        d.Moves.push_back(std::move(cell));
+        r.MakeMove(move);
+        r.SwitchSide();
+        list = node.Next.get();
+    }
+    d.After = ended && g.Outcome != 0 ? Q(game::ResultText(g.Outcome)) : QString(" . . .");
+    return d;
+}
+
 void TfGameMoves::Refresh() {
-    data_ = hooks_.Data ? hooks_.Data() : GameMovesData{};
+    data_ = Content();
     Layout();
     canvas_->update();
     if (data_.Current > 0) {
@@ -246,8 +325,8 @@ void TfGameMoves::ScrollToActualMove() {
 
 void TfGameMoves::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    if (hooks_.Menu != nullptr) {
-        menu.addActions(hooks_.Menu->actions());
+    if (menu_ != nullptr) {
+        menu.addActions(menu_->actions());
         menu.addSeparator();
     }
     menu.addAction("Scroll to Actual Move", this, &TfGameMoves::ScrollToActualMove);

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "app/core/gameview.h"
+
 class QMenu;
 
 namespace tvx::app {
@@ -45,14 +47,8 @@ class TfGameMoves : public QScrollArea {
     Q_OBJECT
 
   public:
-    struct Hooks {
-        std::function<GameMovesData()> Data;
-        // Go to the position after `moves` moves of the displayed line.
-        std::function<void(int moves)> GoTo;
-        QMenu* Menu = nullptr;  // the Moves menu
-    };
-
-    explicit TfGameMoves(Hooks hooks, QWidget* parent = nullptr);
+    // The Moves menu.
+    TfGameMoves(GameView& view, QMenu* menu, QWidget* parent = nullptr);
 
     // Reads the line again and redraws; scrolls to keep the current move visible.
     void Refresh();
@@ -79,11 +75,13 @@ class TfGameMoves : public QScrollArea {
     class Picture;
     void Layout();
     int CellIndex(int move) const { return move + data_.StartPly % 2; }
+    // The displayed line as the window draws it.
+    GameMovesData Content();
 
-    Hooks hooks_;
+    GameView& view_;
+    QMenu* menu_ = nullptr;
     GameMovesData data_;
     Picture* canvas_ = nullptr;
-    QMenu* menu_ = nullptr;
     // Geometry, recomputed with the data.
     int rowHeight_ = 16, header_ = 16, numberWidth_ = 40, moveWidth_ = 64;
 };

@@ -9,6 +9,12 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+
+#include "app/core/qtext.h"
+#include "engine/reports.h"
+#include "rules/notation.h"
 
 namespace tvx::app {
 
@@ -55,7 +61,7 @@ class FrameDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-TfMoveList::TfMoveList(Hooks hooks, QWidget* parent) : QWidget(parent), hooks_(std::move(hooks)) {
+TfMoveList::TfMoveList(GameView& view, QWidget* parent) : QWidget(parent), view_(view) {
     evaluation_ = new QLabel;
     evaluation_->setObjectName("Evaluation");
     gameOpening_ = new QLabel;
@@ -72,7 +78,7 @@ TfMoveList::TfMoveList(Hooks hooks, QWidget* parent) : QWidget(parent), hooks_(s
     auto* selectAll = new QPushButton("Select All");
     selectAll->setObjectName("SelectAll");
     connect(selectAll, &QPushButton::clicked, this, [this] {
-        if (hooks_.SelectAll) hooks_.SelectAll();
+        view_.Flow().ClearExcluded();
         RefreshRows();
     });
 
@@ -93,10 +99,10 @@ TfMoveList::TfMoveList(Hooks hooks, QWidget* parent) : QWidget(parent), hooks_(s
     grid_->setSortingEnabled(true);
     // One line of text per row.
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
-    grid_->setItemDelegate(new FrameDelegate(hooks_.Searching, grid_));
+    grid_->setItemDelegate(new FrameDelegate([this] { return Searching(); }, grid_));
     connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (filling_ || item->column() != MoveColumn || !hooks_.Exclude) return;
-        hooks_.Exclude(item->data(MoveRole).toInt(), item->checkState() != Qt::Checked);
+        if (filling_ || item->column() != MoveColumn) return;
+        view_.Flow().SetExcluded(item->data(MoveRole).toInt(), item->checkState() != Qt::Checked);
     });
 
     auto* top = new QHBoxLayout;
@@ -112,9 +118,90 @@ TfMoveList::TfMoveList(Hooks hooks, QWidget* parent) : QWidget(parent), hooks_(s
     RefreshRows();
 }
 
+std::vector<CandidateRow> TfMoveList::Rows() {
+    std::vector<CandidateRow> rows;
+    if (!view_.HasGame()) return rows;
+    TurnFlow& flow = view_.Flow();
+    const game::TGame& g = flow.Game().Game();
+    const game::CandidateList& candidates = flow.Game().Candidates();
+    rules::Rules& r = view_.NotationRules();
+    r.GenerateMoves();
+    r.LegalMoves(false);
+    const int count = std::min(r.MoveCount(), candidates.Count());
+    std::vector<uint16_t> weights(static_cast<size_t>(r.MoveCount()), 0);
+    engine::EngineSession& session = flow.Session();
+    if (r.Geo.StandardChess && session.Book.Loaded()) session.Book.RootWeights(r, weights);
+    // Scores only from a search of this very position.
+    const engine::Engine& e = session.Searcher;
+    const bool scored = r.PositionsEqual(e.RootPosition, g.CurrentPosition);
+    const rules::NotationSettings notation = view_.Notation();
+    for (int i = 0; i < count; ++i) {
+        CandidateRow row;
+        row.Move = i;
+        const uint8_t flags = candidates.TreeFlags[candidates.ToDisplay[static_cast<size_t>(i)]];
+        static constexpr std::array<char, 4> Signs = {'*', 'a', 'm', 'b'};
+        for (size_t bit = 0; bit < Signs.size(); ++bit)
+            if ((flags & (1u << bit)) != 0) row.Status += Signs[bit];
+        row.BookWeight = weights[static_cast<size_t>(i)];
+        row.MoveText = Q(rules::MoveToText(r, r.MoveAt(i), true, notation));
+        const auto at = static_cast<size_t>(i);
+        if (scored && at < e.RootScore.size() && e.RootScore[at] != engine::NoScore) {
+            row.Score = e.RootScore[at];
+            row.ScoreText =
+                view_.Score(row.Score, e.RootBound[at]) + " / " + QString::number(e.RootDepth[at]);
+        }
+        row.Priority = candidates.Record(i)[0];
+        row.Excluded = flow.IsExcluded(i);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+int TfMoveList::Searching() const {
+    const engine::Engine& e = view_.Flow().Session().Searcher;
+    const int index = e.Info.MoveIndex[0];
+    if (e.EngineMode == 0 || index < 0 || index >= static_cast<int>(e.RootOrder.size())) return -1;
+    return e.RootOrder[static_cast<size_t>(index)];
+}
+
+QString TfMoveList::Evaluation() {
+    if (!view_.HasGame()) return {};
+    // The static evaluation of the position and its two sums, from the side to move.
+    rules::Rules& r = view_.NotationRules();
+    r.GenerateMoves();
+    const int side = r.Current.SideToMove;
+    auto score = [](int v) {
+        return Q(engine::ScoreText(v, false, engine::ScoreMode::Display, 0));
+    };
+    return score(r.Gen.StaticEval) + " = " + score(r.Gen.Sum[static_cast<size_t>(side)]) +
+           " \u2013 " + score(r.Gen.Sum[static_cast<size_t>(side ^ 1)]);
+}
+
+QString TfMoveList::GameOpening() const {
+    if (!view_.HasGame() || !view_.Settings().Book.GameECO) return {};
+    const game::TGame& g = view_.Flow().Game().Game();
+    const engine::OpeningBook& book = view_.Flow().Session().Book;
+    // Lines count from 1; BookLineText is empty outside the list.
+    return g.OpeningIndex != 0 ? Q(book.BookLineText(g.OpeningIndex)) : QString();
+}
+
+QStringList TfMoveList::PositionOpenings() const {
+    QStringList lines;
+    TurnFlow& flow = view_.Flow();
+    const engine::OpeningBook& book = flow.Session().Book;
+    if (!view_.HasGame() || !view_.Settings().Book.ECO || !book.Loaded() ||
+        !flow.Rules().Geo.StandardChess)
+        return lines;
+    const std::optional<engine::BookRecord> entry =
+        book.BookEntry(flow.Game().Game().CurrentPosition);
+    if (!entry) return lines;
+    for (int line = entry->First; line <= entry->Last; ++line)
+        lines << Q(book.BookLineText(line));
+    return lines;
+}
+
 void TfMoveList::RefreshRows() {
-    const std::vector<CandidateRow> rows =
-        hooks_.Rows ? hooks_.Rows() : std::vector<CandidateRow>{};
+    const std::vector<CandidateRow> rows = Rows();
     filling_ = true;
     // Sorting stays off while the rows are filled, so that they are not moved under the filling.
     const bool sorted = grid_->isSortingEnabled();
@@ -147,11 +234,11 @@ void TfMoveList::RefreshRows() {
 }
 
 void TfMoveList::RefreshHeader() {
-    evaluation_->setText(hooks_.Evaluation ? hooks_.Evaluation() : QString());
-    const QString game = hooks_.GameOpening ? hooks_.GameOpening() : QString();
+    evaluation_->setText(Evaluation());
+    const QString game = GameOpening();
     gameOpening_->setText(game);
     gameOpening_->setVisible(!game.isEmpty());
-    const QStringList lines = hooks_.PositionOpenings ? hooks_.PositionOpenings() : QStringList{};
+    const QStringList lines = PositionOpenings();
     // The list of the start position holds every line of the book: fill it only when it changed.
     QStringList shown;
     for (int i = 0; i < positionOpenings_->count(); ++i)

@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "app/core/gameview.h"
+
 class QLabel;
 class QComboBox;
 class QTableWidget;
@@ -35,21 +37,7 @@ class TfMoveList : public QWidget {
     Q_OBJECT
 
   public:
-    struct Hooks {
-        std::function<std::vector<CandidateRow>()> Rows;
-        // The root move the engine is searching now, or -1.
-        std::function<int()> Searching;
-        std::function<void(int move, bool excluded)> Exclude;
-        std::function<void()> SelectAll;
-        // The evaluation line and the opening lines above the grid: the game's own opening
-        // ("View Game ECO"; empty when off or none) and every opening line through the position
-        // ("View Actual ECO"; empty when off).
-        std::function<QString()> Evaluation;
-        std::function<QString()> GameOpening;
-        std::function<QStringList()> PositionOpenings;
-    };
-
-    explicit TfMoveList(Hooks hooks, QWidget* parent = nullptr);
+    explicit TfMoveList(GameView& view, QWidget* parent = nullptr);
 
     // The grid (slot 10) and the header (slot 14).
     void RefreshRows();
@@ -58,7 +46,18 @@ class TfMoveList : public QWidget {
     QTableWidget* Grid() const { return grid_; }
 
   private:
-    Hooks hooks_;
+    // The rows of the grid for the current position; the root move the engine is searching
+    // now, or -1.
+    std::vector<CandidateRow> Rows();
+    int Searching() const;
+    // The evaluation line and the opening lines above the grid: the game's own opening ("View
+    // Game ECO"; empty when off or none) and every opening line through the position ("View
+    // Actual ECO"; empty when off).
+    QString Evaluation();
+    QString GameOpening() const;
+    QStringList PositionOpenings() const;
+
+    GameView& view_;
     QLabel* evaluation_ = nullptr;
     QLabel* gameOpening_ = nullptr;
     QComboBox* positionOpenings_ = nullptr;

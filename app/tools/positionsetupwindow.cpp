@@ -14,12 +14,93 @@
 #include <QVBoxLayout>
 
 #include "app/core/qtext.h"
+#include "game/tables.h"
 #include "rules/notation.h"
 
 namespace tvx::app {
 
-TfPositionSetup::TfPositionSetup(Hooks hooks, QWidget* parent)
-    : QWidget(parent), hooks_(std::move(hooks)) {
+game::PositionEditor& PositionSetup::Editor() {
+    // It edits the game's current position (the working copy keeps its place) under the
+    // game's rules.
+    if (!editor_)
+        editor_ = std::make_unique<game::PositionEditor>(flow_.Rules(),
+                                                         flow_.Game().Game().CurrentPosition);
+    return *editor_;
+}
+
+void PositionSetup::Edit(const std::function<void(game::PositionEditor&)>& edit) {
+    flow_.WhenIdle([this, edit] {
+        if (!flow_.HasGame()) return;
+        edit(Editor());
+        // The game's state and moves of the new position, the boards and the move list.
+        flow_.Game().RefreshPosition();
+        for (int slot : {ReportSlots::Board, ReportSlots::AnalysisBoard, 10, 14})
+            flow_.Slots().RequestRefresh(slot);
+        if (hooks_.Edited) hooks_.Edited();
+    });
+}
+
+bool PositionSetup::BoardClick(const BoardLayout::Hit& hit, int square, bool right) {
+    // The board edits while the set-up window is open or set-up mode is on.
+    const bool setup = (hooks_.WindowShown && hooks_.WindowShown()) || Active();
+    if (!setup || !flow_.HasGame()) return false;
+    if (hit.Kind == BoardLayout::Hit::What::Cell) {
+        Edit([square, right](game::PositionEditor& e) {
+            if (right) {
+                e.RightClick();
+            } else {
+                e.Click(square);
+            }
+        });
+    } else if (hit.Kind == BoardLayout::Hit::What::Hand) {
+        // The hands of a drop game: left one piece more, right one less. A player's hand is
+        // kept under the opponent's code of the piece.
+        if (!flow_.Rules().Opt().ReuseCaptured) return true;
+        const int code = hit.Side == 0 ? -hit.Type : hit.Type;
+        Edit([code, right](game::PositionEditor& e) { e.ChangeHand(code, right ? -1 : 1); });
+    } else if (right) {
+        Edit([](game::PositionEditor& e) { e.RightClick(); });
+    }
+    return true;
+}
+
+bool PositionSetup::Letter(char letter) {
+    if (!Active()) return false;
+    editor_->SelectPieceByLetter(letter);
+    if (hooks_.Edited) hooks_.Edited();
+    return true;
+}
+
+void PositionSetup::Save() {
+    flow_.WhenIdle([this] {
+        if (!flow_.HasGame()) return;
+        game::CurrentGame& game = flow_.Game();
+        game::TGame& g = game.Game();
+        // A new game from the position: no moves, no result, the clocks at zero.
+        const rules::Position start = g.CurrentPosition;
+        game::FreeMoveList(g.FirstMoves);
+        g.StartPosition = start;
+        g.Outcome = 0;
+        g.Tags.Set(game::TagResult, std::string(game::ResultText(0)));
+        game.ResetToStart();
+        game.RefreshPosition();
+        Editor().Leave();
+        if (hooks_.Modified) hooks_.Modified();
+        flow_.RefreshAll();
+    });
+}
+
+void PositionSetup::Cancel() {
+    if (Active()) Edit([](game::PositionEditor& e) { e.Default(); });
+    if (hooks_.CloseWindow) hooks_.CloseWindow();
+}
+
+void PositionSetup::Leave() {
+    if (editor_) editor_->Leave();
+}
+
+TfPositionSetup::TfPositionSetup(PositionSetup& setup, Direction boardDirection, QWidget* parent)
+    : QWidget(parent), setup_(setup), boardDirection_(std::move(boardDirection)) {
     setObjectName("PositionSetup");
     auto* form = new QFormLayout;
     side_ = new QComboBox;
@@ -95,7 +176,7 @@ TfPositionSetup::TfPositionSetup(Hooks hooks, QWidget* parent)
     figure_->setObjectName("Figure");
     form->addRow("F&igure", figure_);
     connect(figure_, &QComboBox::activated, this,
-            [this](int index) { hooks_.Editor().SetupPiece = figure_->itemData(index).toInt(); });
+            [this](int index) { setup_.Editor().SetupPiece = figure_->itemData(index).toInt(); });
 
     // The buttons: icons, with their names as hints.
     buttons_ = new QWidget;
@@ -107,9 +188,9 @@ TfPositionSetup::TfPositionSetup(Hooks hooks, QWidget* parent)
     };
     row1->addWidget(AddButton("Save", "Save: the position becomes the game's start position",
                               s->standardIcon(QStyle::SP_DialogSaveButton), {},
-                              [this] { hooks_.Save(); }));
+                              [this] { setup_.Save(); }));
     row1->addWidget(AddButton("Cancel", "Cancel", s->standardIcon(QStyle::SP_DialogCancelButton),
-                              {}, [this] { hooks_.Cancel(); }));
+                              {}, [this] { setup_.Cancel(); }));
     row1->addWidget(AddButton("Clear", "Clear the board", s->standardIcon(QStyle::SP_TrashIcon), {},
                               edit(&game::PositionEditor::Clear)));
     row1->addWidget(AddButton("Default", "Default: the position before the set-up",
@@ -122,7 +203,7 @@ TfPositionSetup::TfPositionSetup(Hooks hooks, QWidget* parent)
     auto shift = [this](int dx, int dy) {
         return [this, dx, dy] {
             const auto [bx, by] =
-                hooks_.BoardDirection ? hooks_.BoardDirection(dx, dy) : std::pair<int, int>{dx, dy};
+                boardDirection_ ? boardDirection_(dx, dy) : std::pair<int, int>{dx, dy};
             Edit([bx, by](game::PositionEditor& e) { e.Shift(bx, by); });
         };
     };
@@ -178,14 +259,13 @@ QToolButton* TfPositionSetup::Button(const QString& name) const {
 }
 
 void TfPositionSetup::Edit(const std::function<void(game::PositionEditor&)>& edit) {
-    if (filling_ || !hooks_.Edit) return;
-    hooks_.Edit(edit);
+    if (filling_) return;
+    setup_.Edit(edit);
 }
 
 void TfPositionSetup::Refresh() {
-    if (!hooks_.Editor || !hooks_.Rules) return;
-    const rules::Rules& r = hooks_.Rules();
-    game::PositionEditor& e = hooks_.Editor();
+    const rules::Rules& r = setup_.Rules();
+    game::PositionEditor& e = setup_.Editor();
     const rules::Position& p = r.Current;
     const rules::GameKind kind = r.Geo.Kind;
     const bool chess = kind == rules::GameKind::Chess;

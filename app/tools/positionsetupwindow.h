@@ -4,6 +4,10 @@
 #include <array>
 #include <functional>
 
+#include <memory>
+
+#include "app/core/turnflow.h"
+#include "app/drawing/boardrender.h"
 #include "game/positioneditor.h"
 
 class QCheckBox;
@@ -16,6 +20,46 @@ class QToolButton;
 
 namespace tvx::app {
 
+// Setting up a position on the main board: the editor of the game's current position under the
+// game's rules, its edits (each once the engine is idle), the board's clicks and letters while
+// setting up, saving the position as the game's start position and cancelling.
+class PositionSetup {
+  public:
+    struct Hooks {
+        // Whether the set-up window is shown (the board edits then).
+        std::function<bool()> WindowShown;
+        // An edit was made: the set-up window follows.
+        std::function<void()> Edited;
+        // The position became the game's start position.
+        std::function<void()> Modified;
+        std::function<void()> CloseWindow;
+    };
+
+    PositionSetup(TurnFlow& flow, Hooks hooks) : flow_(flow), hooks_(std::move(hooks)) {}
+
+    game::PositionEditor& Editor();
+    // The rules of the game's kind, holding the position being set up.
+    const rules::Rules& Rules() const { return flow_.Rules(); }
+    bool Active() const { return editor_ && editor_->Active(); }
+    // Runs an edit once the engine is idle, then redraws what shows the position.
+    void Edit(const std::function<void(game::PositionEditor&)>& edit);
+    // A click on the main board (true when it edited) and Shift with a piece's letter (true
+    // when it picked the piece a click puts down).
+    bool BoardClick(const BoardLayout::Hit& hit, int square, bool right);
+    bool Letter(char letter);
+    // The edited position becomes the game's start position.
+    void Save();
+    // The position before the set-up again, the window closed.
+    void Cancel();
+    // Set-up mode ends without restoring (the position was replaced).
+    void Leave();
+
+  private:
+    TurnFlow& flow_;
+    Hooks hooks_;
+    std::unique_ptr<game::PositionEditor> editor_;
+};
+
 // The "Position Setup" window: the fields of the position being set up on the main board (side
 // to move, move number, en-passant square, castling, the long-draw counter, the position text
 // and the piece a click puts down) and the buttons Save, Cancel, Clear, Default, Start
@@ -25,19 +69,10 @@ class TfPositionSetup : public QWidget {
     Q_OBJECT
 
   public:
-    struct Hooks {
-        // The editor and the rules of the game's kind.
-        std::function<game::PositionEditor&()> Editor;
-        std::function<const rules::Rules&()> Rules;
-        // Runs an edit of the position; the program then redraws everything, this window too.
-        std::function<void(const std::function<void(game::PositionEditor&)>&)> Edit;
-        std::function<void()> Save;
-        std::function<void()> Cancel;
-        // The screen's up, down, left and right as board directions (the board may be turned).
-        std::function<std::pair<int, int>(int dx, int dy)> BoardDirection;
-    };
-
-    explicit TfPositionSetup(Hooks hooks, QWidget* parent = nullptr);
+    // Edits go through the set-up (which redraws everything, this window too). The screen's up,
+    // down, left and right as board directions (the board may be turned).
+    using Direction = std::function<std::pair<int, int>(int dx, int dy)>;
+    TfPositionSetup(PositionSetup& setup, Direction boardDirection, QWidget* parent = nullptr);
 
     // Fills every field from the position, except the one being typed in.
     void Refresh();
@@ -58,7 +93,8 @@ class TfPositionSetup : public QWidget {
                            const QString& glyph, std::function<void()> run);
     void Edit(const std::function<void(game::PositionEditor&)>& edit);
 
-    Hooks hooks_;
+    PositionSetup& setup_;
+    Direction boardDirection_;
     QComboBox* side_ = nullptr;
     QSpinBox* moveNumber_ = nullptr;
     QComboBox* enPassant_ = nullptr;

@@ -1,0 +1,238 @@
+// The main window's tool windows: each is made on first use over the game view (or the board
+// pictures, or the set-up), and the report slots redraw the parts it shows.
+
+#include <QMetaObject>
+
+#include "app/core/qtext.h"
+#include "app/shell/mainwindow.h"
+#include "app/tools/analysiswindow.h"
+#include "app/tools/clockwindow.h"
+#include "app/tools/commentwindow.h"
+#include "app/tools/gameinfowindow.h"
+#include "app/tools/gamemoveswindow.h"
+#include "app/tools/gameslistwindow.h"
+#include "app/tools/movelistwindow.h"
+#include "app/tools/positionsetupwindow.h"
+
+namespace tvx::app {
+
+void TfMain::RegisterWindows() {
+    ReportSlots& refresh = flow_->Slots();
+    // The boards: redrawn through their refresh slots, sliding pieces on the fast timer.
+    tools_->Register(ToolId::Board, [this] { return MakeBoard(false); });
+    tools_->Register(ToolId::AnalysisBoard, [this] { return MakeBoard(true); });
+    refresh.SetHandler(ReportSlots::Board, [this] {
+        if (board_) board_->update();
+    });
+    refresh.SetHandler(ReportSlots::AnalysisBoard, [this] {
+        if (analysisBoard_) analysisBoard_->update();
+    });
+    flow_->MoveStarts = [this](const std::vector<uint8_t>& move) {
+        if (board_ && settings_.Board.SlidePieces && board_->isVisible())
+            board_->StartSlide(move, flow_->Now(), settings_.Board.SlideTime);
+    };
+    flow_->TimerStep = [this] {
+        if (board_) board_->TimerStep(flow_->Now());
+        if (analysisBoard_) analysisBoard_->TimerStep(flow_->Now());
+    };
+
+    // The clock window: the totals (slots 18 and 20), the move times (19 and 21) and the time
+    // plan with the display settings (22).
+    tools_->Register(ToolId::Clock, [this] {
+        TfClock::Hooks hooks;
+        hooks.TogglePlayer = [this](int side) {
+            if (!flow_->HasGame()) return;
+            const game::TGame& g = flow_->Game().Game();
+            const int tag = (g.PlayerType[0] == game::PlayerProgram ? 1 : 0) |
+                            (g.PlayerType[1] == game::PlayerProgram ? 2 : 0);
+            SetPlayers(tag ^ (1 << side));
+        };
+        hooks.Menu = clockMenu_;
+        clock_ = new TfClock(*view_, std::move(hooks));
+        return clock_;
+    });
+    for (int side = 0; side < 2; ++side) {
+        refresh.SetHandler(18 + 2 * side, [this, side] {
+            if (clock_) clock_->RefreshTotal(side);
+        });
+        refresh.SetHandler(19 + 2 * side, [this, side] {
+            if (clock_) clock_->RefreshMoveTime(side);
+        });
+    }
+    refresh.SetHandler(22, [this] {
+        if (clock_) clock_->RefreshAll();
+    });
+
+    // The move list: its grid (slot 10) and its header (14).
+    tools_->Register(ToolId::MoveList, [this] {
+        moveList_ = new TfMoveList(*view_);
+        return moveList_;
+    });
+    refresh.SetHandler(10, [this] {
+        if (moveList_) moveList_->RefreshRows();
+    });
+    refresh.SetHandler(14, [this] {
+        if (moveList_) moveList_->RefreshHeader();
+    });
+
+    // The analysis window: its panels (slots 0 to 9) and its line list (15); the status bar
+    // says what the engine found too.
+    tools_->Register(ToolId::Analysis, [this] {
+        TfAnalysis::Hooks hooks;
+        hooks.SwitchScoreView = [this] { Action("ScoreForFirstPlayer1")->trigger(); };
+        hooks.SwitchTimeView = [this] { Action("NodesTime1")->trigger(); };
+        hooks.Menu = analysisMenu_;
+        analysis_ = new TfAnalysis(*view_, std::move(hooks));
+        return analysis_;
+    });
+    for (int slot = 0; slot <= 9; ++slot) {
+        refresh.SetHandler(slot, [this] {
+            if (analysis_) analysis_->RefreshPanels();
+        });
+    }
+    refresh.SetHandler(15, [this] {
+        if (analysis_) {
+            analysis_->RefreshLines();
+            analysis_->RefreshGraph();
+        }
+        ShowSearchSummary();
+    });
+
+    // The game moves window, and what follows the move shown: the comments, the set-up and the
+    // analysis window's graph.
+    tools_->Register(ToolId::GameMoves, [this] {
+        gameMoves_ = new TfGameMoves(*view_, movesMenu_);
+        return gameMoves_;
+    });
+    refresh.SetHandler(ReportSlots::GameMoves, [this] {
+        if (gameMoves_) gameMoves_->Refresh();
+        if (comment_) comment_->Refresh();
+        // Another move shown: the position being set up was replaced.
+        setup_->Leave();
+        if (positionSetup_) positionSetup_->Refresh();
+        if (analysis_) analysis_->RefreshGraph();
+    });
+
+    // Game Info, Commentary and the games list follow the game and the document.
+    tools_->Register(ToolId::GameInfo, [this] {
+        TfGameInfo::Hooks hooks;
+        hooks.DocumentName = [this]() -> std::optional<QString> {
+            if (!documents_ || !documents_->HasCurrent()) return std::nullopt;
+            return Q(documents_->Current().Name());
+        };
+        hooks.Modified = [this] {
+            DocumentModified();
+            RefreshRecordWindows();
+        };
+        hooks.Close = [this] { tools_->SetVisible(ToolId::GameInfo, false); };
+        gameInfo_ = new TfGameInfo(*view_, std::move(hooks));
+        return gameInfo_;
+    });
+    tools_->Register(ToolId::Comment, [this] {
+        TfComment::Hooks hooks;
+        hooks.Modified = [this] { DocumentModified(); };
+        hooks.Close = [this] { tools_->SetVisible(ToolId::Comment, false); };
+        comment_ = new TfComment(*view_, std::move(hooks));
+        return comment_;
+    });
+    tools_->Register(ToolId::Games, [this] {
+        TfGamesList::Hooks hooks;
+        hooks.Games = [this]() -> const game::GameCollection* {
+            // None while the program shuts down, too.
+            return documents_ && documents_->HasCurrent() ? &flow_->Game().Games : nullptr;
+        };
+        hooks.Select = [this](int game) { SelectGame(game); };
+        hooks.Menu = gameMenu_;
+        gamesList_ = new TfGamesList(std::move(hooks));
+        QMetaObject::invokeMethod(
+            this, [this] { RefreshRecordWindows(); }, Qt::QueuedConnection);
+        return gamesList_;
+    });
+
+    // The window of the position set-up on the main board.
+    tools_->Register(ToolId::PositionSetup, [this] {
+        // One step on the screen from an inner cell, read back as board cells.
+        positionSetup_ = new TfPositionSetup(*setup_, [this](int dx, int dy) {
+            if (!board_) return std::pair{dx, -dy};
+            const BoardLayout& layout = board_->Layout();
+            const QPoint from = layout.BoardCell(1, 1);
+            const QPoint to = layout.BoardCell(1 + dx, 1 + dy);
+            return std::pair{to.x() - from.x(), to.y() - from.y()};
+        });
+        return positionSetup_;
+    });
+}
+
+void TfMain::RefreshRecordWindows() {
+    if (!documents_ || !tools_) return;  // starting or shutting down
+    if (gameInfo_) gameInfo_->Refresh();
+    if (comment_) comment_->Refresh();
+    if (gamesList_) gamesList_->Refresh();
+    // The games list's caption: the file and its number of games.
+    if (QWidget* frame = tools_->Frame(ToolId::Games); frame != nullptr && gamesList_) {
+        QString caption = "Games";
+        if (documents_->HasCurrent()) {
+            const int count = flow_->Game().Games.Count();
+            caption = Q(documents_->Current().Name()) + ", " + QString::number(count) +
+                      (count > 1 ? " Games" : " Game");
+        }
+        frame->setWindowTitle(caption);
+    }
+}
+
+void TfMain::DeleteGames() {
+    // The games selected in the games list; nothing when it was never opened.
+    if (!gamesList_ || !flow_->HasGame()) return;
+    const std::vector<int> selected = gamesList_->SelectedGames();
+    game::GameCollection& games = flow_->Game().Games;
+    if (selected.empty()) return;
+    if (static_cast<int>(selected.size()) >= games.Count()) {
+        ShowError("A file keeps at least one game: leave one game unselected");
+        return;
+    }
+    flow_->WhenIdle([this, selected] {
+        game::GameCollection& all = flow_->Game().Games;
+        all.Select(-1);
+        for (auto game = selected.rbegin(); game != selected.rend(); ++game)
+            all.Delete(*game);
+        flow_->Game().SelectGame(0);
+        DocumentModified();
+        flow_->RefreshAll();
+    });
+}
+
+QWidget* TfMain::MakeBoard(bool analysis) {
+    BoardContext context;
+    context.Flow = flow_.get();
+    context.Pictures = pictures_.get();
+    context.PopupMenu = boardMenu_;
+    context.ShownLine = [this] {
+        return analysis_ ? analysis_->ShownLine() : flow_->Lines().Selected();
+    };
+    context.OtherKeys = [this](QKeyEvent* event) { keyPressEvent(event); };
+    if (!analysis) {
+        context.SetupClick = [this](const BoardLayout::Hit& hit, int square, bool right) {
+            return setup_->BoardClick(hit, square, right);
+        };
+        context.SetupLetter = [this](char letter) { return setup_->Letter(letter); };
+    }
+    context.SetFixedDepth = [this](int depth) {
+        if (!flow_->HasGame()) return true;
+        engine::Level& level = EditedLevel();
+        if (level.Type == engine::LevelType::FixedDepth && level.Depth == depth) return false;
+        level.Type = engine::LevelType::FixedDepth;
+        level.Depth = static_cast<uint8_t>(std::max(1, depth));
+        LevelsChanged();
+        return true;
+    };
+    auto* board = new TfBoard(std::move(context), analysis);
+    (analysis ? analysisBoard_ : board_) = board;
+    connect(board, &TfBoard::CaptionChanged, this, [board](const QString& caption) {
+        if (QWidget* frame = board->window(); frame != nullptr && frame != board) {
+            frame->setWindowTitle(caption);
+        }
+    });
+    return board;
+}
+
+}  // namespace tvx::app
