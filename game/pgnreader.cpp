@@ -153,7 +153,7 @@ rules::Position ReadDraughtsFen(rules::Rules& r, std::string_view text, std::str
     int highest = 0, highestSquare = 0;
     for (int i = 0; i < geo.SquareCount; ++i) {
         const int square = geo.SquareList[static_cast<size_t>(i)];
-        const int number = rules::SquareNumber(r, square);
+        const int number = rules::SquareNumber(r.Geo, square);
         if (number >= 1 && number < static_cast<int>(squareOf.size())) {
             squareOf[static_cast<size_t>(number)] = square;
         }

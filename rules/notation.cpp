@@ -683,15 +683,14 @@ SquareNameParts SquareName(const Rules& r, int square, int style) {
         case 2:
             return {std::to_string(c.X + 1), CoordinateLetter(c.Y)};
         case 3:
-            return {std::to_string(SquareNumber(r, square)), std::string()};
+            return {std::to_string(SquareNumber(r.Geo, square)), std::string()};
         default:
             return {std::to_string(c.X), std::to_string(c.Y)};
     }
 }
 
-int SquareNumber(const Rules& r, int square) {
-    const Geometry& g = r.Geo;
-    const Coord c = r.SquareXY(square);
+int SquareNumber(const Geometry& g, int square) {
+    const Coord c = g.SquareXY(square);
     int x = c.X, y = c.Y;
     if (g.Kind == GameKind::Draughts) {
         if (g.Opt.LongestJump) {

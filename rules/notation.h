@@ -41,7 +41,7 @@ SquareNameParts SquareName(const Rules& r, int square, int style);
 
 // The number a square gets in style 3. Draughts counts the dark squares row by row, from the
 // top row when LongestJump is set and otherwise from the bottom row, right to left.
-int SquareNumber(const Rules& r, int square);
+int SquareNumber(const Geometry& g, int square);
 
 // The text of a move record of the current kind. The short form's disambiguation looks at the
 // moves of r's current list (the list generated for r.Current), so the move must belong to that

@@ -252,6 +252,48 @@ BoardLayout::Hit BoardLayout::HitTest(QPoint pixel) const {
 
 // ---- Background ----
 
+std::vector<CoordinateLabel> BoardRenderer::CoordinateLabels(const BoardLayout& layout,
+                                                             const rules::Geometry& geo,
+                                                             const rules::Position& position,
+                                                             const BoardLook& look) {
+    std::vector<CoordinateLabel> labels;
+    const int E = layout.Cell;
+    const int style = LabelStyle(geo.Kind, look.Notation);
+    if (style == 3) {
+        // Every playable square shows the number the notation gives it, in its top-left corner.
+        for (int x = 0; x <= geo.MaxX; ++x) {
+            for (int y = 0; y <= geo.MaxY; ++y) {
+                if (!Playable(geo, position, x, y)) continue;
+                const int number = rules::SquareNumber(geo, geo.SquareAt(x, y));
+                labels.push_back({layout.CellRect(x, y).adjusted(2, 1, 0, 0),
+                                  Qt::AlignLeft | Qt::AlignTop, QString::number(number),
+                                  E * 3 / 16});
+            }
+        }
+        return labels;
+    }
+    // A board line's label goes to the two margins its cells face on the screen.
+    const int m = layout.Margin;
+    const QRect board(layout.Margin, layout.Margin, E * layout.Columns, E * layout.Rows);
+    auto label = [&](const QRect& first, bool screenColumn, const QString& text) {
+        if (screenColumn) {
+            const int left = first.left();
+            labels.push_back({QRect(left, 0, E, m), Qt::AlignCenter, text, E / 4});
+            labels.push_back({QRect(left, board.bottom() + 1, E, m), Qt::AlignCenter, text, E / 4});
+        } else {
+            const int top = first.top();
+            labels.push_back({QRect(0, top, m, E), Qt::AlignCenter, text, E / 4});
+            labels.push_back({QRect(board.right() + 1, top, m, E), Qt::AlignCenter, text, E / 4});
+        }
+    };
+    const bool oddTurn = layout.Rotation % 2 == 1;
+    for (int x = 0; x <= geo.MaxX; ++x)
+        label(layout.CellRect(x, 0), !oddTurn, FileLabel(style, x));
+    for (int y = 0; y <= geo.MaxY; ++y)
+        label(layout.CellRect(0, y), oddTurn, RankLabel(style, y));
+    return labels;
+}
+
 QImage BoardRenderer::Background(const BoardLayout& layout, const rules::Geometry& geo,
                                  const rules::Position& position, const BoardLook& look,
                                  qreal dpr) {
@@ -295,47 +337,10 @@ QImage BoardRenderer::Background(const BoardLayout& layout, const rules::Geometr
         }
     }
     if (look.Board.Coordinates) {
-        const int style = LabelStyle(geo.Kind, look.Notation);
         p.setPen(Qt::white);
-        if (style == 3) {
-            // Every playable square shows its number in its top-left corner.
-            p.setFont(LabelFont(E * 3 / 16));
-            for (int x = 0; x <= geo.MaxX; ++x) {
-                for (int y = 0; y <= geo.MaxY; ++y) {
-                    if (!Playable(geo, position, x, y)) continue;
-                    const int s = geo.SquareAt(x, y);
-                    int number = 0;
-                    for (int i = 0; i < geo.SquareCount; ++i) {
-                        if (geo.SquareList[static_cast<size_t>(i)] == s) number = i + 1;
-                    }
-                    const QRect cell = layout.CellRect(x, y).adjusted(2, 1, 0, 0);
-                    p.drawText(cell, Qt::AlignLeft | Qt::AlignTop, QString::number(number));
-                }
-            }
-        } else {
-            p.setFont(LabelFont(E / 4));
-            const int m = layout.Margin;
-            // A board line's label goes to the two margins its cells face on the screen.
-            auto label = [&](const QRect& first, const QRect& last, bool screenColumn,
-                             const QString& text) {
-                if (screenColumn) {
-                    const int left = first.left();
-                    p.drawText(QRect(left, 0, E, m), Qt::AlignCenter, text);
-                    p.drawText(QRect(left, board.bottom() + 1, E, m), Qt::AlignCenter, text);
-                } else {
-                    const int top = first.top();
-                    p.drawText(QRect(0, top, m, E), Qt::AlignCenter, text);
-                    p.drawText(QRect(board.right() + 1, top, m, E), Qt::AlignCenter, text);
-                }
-                (void)last;
-            };
-            const bool oddTurn = layout.Rotation % 2 == 1;
-            for (int x = 0; x <= geo.MaxX; ++x)
-                label(layout.CellRect(x, 0), layout.CellRect(x, geo.MaxY), !oddTurn,
-                      FileLabel(style, x));
-            for (int y = 0; y <= geo.MaxY; ++y)
-                label(layout.CellRect(0, y), layout.CellRect(geo.MaxX, y), oddTurn,
-                      RankLabel(style, y));
+        for (const CoordinateLabel& label : CoordinateLabels(layout, geo, position, look)) {
+            p.setFont(LabelFont(label.FontHeight));
+            p.drawText(label.Rect, label.Align, label.Text);
         }
     }
     return image;

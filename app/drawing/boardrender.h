@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -93,6 +94,15 @@ QColor ColourOf(uint32_t number);
 // wide, or a sixteenth of the rectangle).
 void FillWithStyle(QPainter& painter, const QRect& rect, const game::FillStyle& style);
 
+// A coordinate label of the board's background: its text, the rectangle it is written in, its
+// alignment there and its font's pixel height.
+struct CoordinateLabel {
+    QRect Rect;
+    int Align = 0;
+    QString Text;
+    int FontHeight = 0;
+};
+
 // Draws boards. The background (board, frame, coordinates) is cached by the caller and drawn
 // again only when the layout or the look changes.
 class BoardRenderer {
@@ -100,6 +110,13 @@ class BoardRenderer {
     // The background picture at a device pixel ratio.
     static QImage Background(const BoardLayout& layout, const rules::Geometry& geo,
                              const rules::Position& position, const BoardLook& look, qreal dpr);
+    // The coordinates the background shows: on the margins the files and ranks in the chosen
+    // notation; with square numbers (draughts, or the "checkers" notation) each playable square's
+    // number as the notation writes it, in the square's corner.
+    static std::vector<CoordinateLabel> CoordinateLabels(const BoardLayout& layout,
+                                                         const rules::Geometry& geo,
+                                                         const rules::Position& position,
+                                                         const BoardLook& look);
     // One frame over its background: marks, pieces, hands, arrow, cursor, side to move.
     static void Frame(QPainter& painter, const QImage& background, const BoardLayout& layout,
                       const rules::Geometry& geo, const BoardScene& scene, const BoardLook& look,

@@ -4,8 +4,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <set>
 
 #include "app/drawing/boardrender.h"
+#include "rules/notation.h"
 #include "rules/rules.h"
 
 using namespace tvx;
@@ -39,6 +41,48 @@ class RenderTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // Each draughts square is labelled with the number the notation writes for it, on every
+    // board size and rotation: the label's place is read back through the hit test a click
+    // takes, so a click on the square labelled n is a move from or to square n.
+    void draughtsLabelsAreTheNotationsNumbers_data() {
+        QTest::addColumn<int>("preset");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("rotation");
+        for (int rotation : {0, 1, 2, 3}) {
+            for (int preset = 0; preset < rules::PresetCount(rules::GameKind::Draughts); ++preset)
+                QTest::newRow(QByteArray::number(preset * 10 + rotation).constData())
+                    << preset << 0 << rotation;
+            for (int size : {6, 12, 14})  // boards of other sizes, under the default rules
+                QTest::newRow(QByteArray::number(size * 10 + rotation).constData())
+                    << 0 << size << rotation;
+        }
+    }
+
+    void draughtsLabelsAreTheNotationsNumbers() {
+        QFETCH(int, preset);
+        QFETCH(int, size);
+        QFETCH(int, rotation);
+        auto r = std::make_unique<rules::Rules>();
+        rules::TGameOpt options = rules::Preset(rules::GameKind::Draughts, preset);
+        if (size != 0) options.SquareX = options.SquareY = static_cast<uint32_t>(size);
+        r->SetupGame(rules::GameKind::Draughts, options);
+        app::BoardLook look = PlainLook(rotation);
+        look.Board.Coordinates = true;
+        const app::BoardLayout layout =
+            app::BoardLayout::Compute(QSize(900, 900), r->Geo, rotation, false, 80);
+        const std::vector<app::CoordinateLabel> labels =
+            app::BoardRenderer::CoordinateLabels(layout, r->Geo, r->Start, look);
+        QCOMPARE(static_cast<int>(labels.size()), r->Geo.SquareCount);
+        std::set<QString> seen;
+        for (const app::CoordinateLabel& label : labels) {
+            const app::BoardLayout::Hit hit = layout.HitTest(label.Rect.center());
+            QCOMPARE(hit.Kind, app::BoardLayout::Hit::What::Cell);
+            const int square = r->Geo.SquareAt(hit.X, hit.Y);
+            QCOMPARE(label.Text, QString::fromStdString(rules::SquareName(*r, square, 3).Full()));
+            seen.insert(label.Text);
+        }
+        QCOMPARE(static_cast<int>(seen.size()), r->Geo.SquareCount);
+    }
     void piecesLandInTheirCells_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("preset");

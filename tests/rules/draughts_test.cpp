@@ -119,7 +119,7 @@ std::vector<std::string> Split(const std::string& line, char separator) {
 void LoadPdnFen(Rules& r, const std::string& fen) {
     int squareOne = 0;
     for (int k = 0; k < r.Geo.SquareCount && squareOne == 0; ++k) {
-        if (SquareNumber(r, r.Geo.SquareList[k]) == 1) squareOne = r.Geo.SquareList[k];
+        if (SquareNumber(r.Geo, r.Geo.SquareList[k]) == 1) squareOne = r.Geo.SquareList[k];
     }
     const int blackSide = r.SquareXY(squareOne).Y == 0 ? 0 : 1;
     auto sideOf = [blackSide](char colour) { return colour == 'B' ? blackSide : blackSide ^ 1; };
@@ -141,7 +141,7 @@ void LoadPdnFen(Rules& r, const std::string& fen) {
             const int number = std::stoi(entry);
             int square = 0;
             for (int k = 0; k < r.Geo.SquareCount && square == 0; ++k) {
-                if (SquareNumber(r, r.Geo.SquareList[k]) == number) square = r.Geo.SquareList[k];
+                if (SquareNumber(r.Geo, r.Geo.SquareList[k]) == number) square = r.Geo.SquareList[k];
             }
             ASSERT_NE(square, 0) << fen << " square " << number;
             p.Board[square] = static_cast<int8_t>(sign * code);

@@ -126,7 +126,7 @@ TEST(NotationSquareName, DraughtsNumbersForBothLongestJumpSettings) {
     for (const Rules* r : {international.get(), english.get()}) {
         std::set<int> numbers;
         for (int k = 0; k < r->Geo.SquareCount; ++k) {
-            numbers.insert(SquareNumber(*r, r->Geo.SquareList[k]));
+            numbers.insert(SquareNumber(r->Geo, r->Geo.SquareList[k]));
         }
         EXPECT_EQ(static_cast<int>(numbers.size()), r->Geo.SquareCount);
         EXPECT_EQ(*numbers.begin(), 1);
