@@ -447,6 +447,16 @@ void PgnReader::HandleTag(const Token& name, std::string value) {
         case TagTimeControl:
             engine::ParseLevelText(value, g.Levels[2]);
             break;
+        case TagWhiteType:
+        case TagBlackType: {
+            // "program" keeps a side the program's; "human" and anything else make it a person's.
+            std::string lower = value;
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            g.PlayerType[*tag == TagWhiteType ? 0 : 1] =
+                lower == "program" ? PlayerProgram : PlayerExternal;
+            break;
+        }
         case TagFEN:
             fen_ = value;
             fenAt_ = name;

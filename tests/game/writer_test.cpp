@@ -441,6 +441,20 @@ TEST(GameWriter, PlayersTypesNamesAndTimeControl) {
     EXPECT_NE(tags.find("[White \"?\"]"), std::string::npos) << tags;
     EXPECT_NE(tags.find("[Black \"" + programName + "\"]"), std::string::npos) << tags;
     EXPECT_NE(tags.find("[WhiteType \"human\"]\r\n[BlackType \"program\"]"), std::string::npos);
+
+    // Read back, each side is played as it was; a type written in capitals reads the same.
+    auto r = std::make_unique<rules::Rules>();
+    GameHost host;
+    CurrentGame game(*r, host);
+    PgnReader reader(game);
+    std::string text = writer.WriteGame(b.Game, false);
+    ASSERT_TRUE(
+        reader.ReadGames(text + "[WhiteType \"Program\"]\n[BlackType \"human\"]\n*\n", false));
+    ASSERT_EQ(game.Games.Count(), 2);
+    EXPECT_EQ(game.Games.Game(0).PlayerType,
+              (std::array<uint8_t, 2>{PlayerExternal, PlayerProgram}));
+    EXPECT_EQ(game.Games.Game(1).PlayerType,
+              (std::array<uint8_t, 2>{PlayerProgram, PlayerExternal}));
 }
 
 TEST(GameWriter, HtmlStyleWritesMarksCommentsAndResultWithoutTags) {
