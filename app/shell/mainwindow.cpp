@@ -1,6 +1,7 @@
 #include "app/shell/mainwindow.h"
 
 #include "app/dialogs/fileextensions.h"
+#include "app/dialogs/levelsdialog.h"
 #include "app/tools/analysiswindow.h"
 #include "app/tools/clockwindow.h"
 #include "app/tools/commentwindow.h"
@@ -246,6 +247,7 @@ void TfMain::CollectSettings() {
         placement.Width = width();
         placement.Height = height();
     }
+    settings_.View.Levels = levels_ != nullptr && levels_->isVisible();
     TurnFlow& f = *flow_;
     settings_.Engine.Options.CopyValues(f.Session().Options);
     settings_.Engine.ResignScore = f.ResignScore;
@@ -382,17 +384,28 @@ void TfMain::showEvent(QShowEvent* event) {
     if (shownOnce_) return;
     shownOnce_ = true;
     if (settings_.View.Logo) ShowLogo(true);
-    // The first run starts with a new game.
-    if (settings_.Statistics.RunCount == 1 && !documents_->HasCurrent()) NewDocument();
-    // The tool windows whose View item is checked.
+    // The tool windows whose View item is checked, and the level window when it was open at the
+    // last exit.
     for (int i = 0; i < ToolCount; ++i) {
         QAction* item = Action(ViewItemName(ToolId(i)));
         if (item != nullptr && item->isChecked() && tools_->Available(ToolId(i)))
             tools_->SetVisible(ToolId(i), true);
     }
-    if (settings_.Statistics.RunCount == 1) DefaultLayout();
+    if (settings_.View.Levels) ShowLevels(0);
+    const bool firstRun = settings_.Statistics.RunCount == 1;
+    if (firstRun) DefaultLayout();
     flow_->Engine().Clock.Reset();
     timerFast_.start();
+    // The first run starts with a new game: its dialog comes once the main window and its tool
+    // windows are on the screen, and stands over them.
+    if (firstRun && !documents_->HasCurrent()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!documents_->HasCurrent()) NewDocument();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TfMain::closeEvent(QCloseEvent* event) {

@@ -168,4 +168,11 @@ inline void Trigger(TfMain& w, const char* name) {
     action->trigger();
 }
 
+// Shows the main window as the program starts it and lets the start-up finish: the first run's
+// new game comes once the window shows.
+inline void ShowMain(TfMain& w) {
+    w.show();
+    QCoreApplication::processEvents();
+}
+
 }  // namespace tvx::app::test

@@ -12,6 +12,7 @@
 using namespace tvx;
 using tvx::app::test::PositionText;
 using tvx::app::test::Sandbox;
+using tvx::app::test::ShowMain;
 
 namespace {
 
@@ -20,7 +21,7 @@ namespace {
 std::unique_ptr<app::TfMain> Start(Sandbox& box, rules::GameKind kind, int preset,
                                    const char* position = nullptr) {
     auto w = box.Start();
-    w->show();
+    ShowMain(*w);
     w->Documents().New(kind, rules::Preset(kind, preset), app::LocalNow(), nullptr);
     if (position != nullptr) {
         QGuiApplication::clipboard()->setText(position);

@@ -18,6 +18,7 @@
 
 using namespace tvx;
 using tvx::app::test::Sandbox;
+using tvx::app::test::ShowMain;
 using tvx::app::test::Trigger;
 
 namespace {
@@ -67,7 +68,7 @@ class CommandsTest : public QObject {
     void everyCommandAsBefore() {
         Sandbox box;
         auto w = box.Start();
-        w->show();
+        ShowMain(*w);
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QStringList out;
         ListCommands(*w, "a new chess game", out);

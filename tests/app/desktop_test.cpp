@@ -235,7 +235,7 @@ class DesktopTest : public QObject {
         CatchTerminateSignals();
         ::raise(SIGTERM);
         auto w = box.Start();
-        w->show();
+        ShowMain(*w);
         CloseOnTerminateSignals(*w);
         QTRY_VERIFY(!w->isVisible());
         w.reset();
@@ -245,7 +245,7 @@ class DesktopTest : public QObject {
         Sandbox second;
         auto w2 = second.Start();
         CloseOnTerminateSignals(*w2);
-        w2->show();
+        ShowMain(*w2);
         QTimer::singleShot(100, [] { ::raise(SIGTERM); });
         QMessageBox message(QMessageBox::Warning, "Warning", "Nobody answers this",
                             QMessageBox::Ok);

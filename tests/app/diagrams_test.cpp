@@ -20,6 +20,7 @@
 
 using namespace tvx;
 using tvx::app::test::Sandbox;
+using tvx::app::test::ShowMain;
 using tvx::app::test::Trigger;
 
 namespace {
@@ -181,7 +182,7 @@ class DiagramsTest : public QObject {
         // Without a saved file there is nowhere to put the pages.
         {
             auto w = box.Start();
-            w->show();
+            ShowMain(*w);
             Trigger(*w, "GenerateHTMLDiagrams1");
             QCOMPARE(box.Log->Messages.last(),
                      QString("Information: Save Untitled1.pgn first: the diagram pages are "
@@ -207,7 +208,7 @@ class DiagramsTest : public QObject {
         box.Write("set.pgn", games);
         box.Write("set.txt", "First\t2\nSecond\t2\nThird\t1\n");
         auto w = box.Start({"set.pgn"});
-        w->show();
+        ShowMain(*w);
         game::GameCollection& collection = w->Flow().Game().Games;
         QCOMPARE(collection.Count(), 5);
         w->Flow().Game().SelectGame(2);

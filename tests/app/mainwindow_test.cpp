@@ -39,6 +39,7 @@
 using namespace tvx;
 using tvx::app::test::PositionText;
 using tvx::app::test::Sandbox;
+using tvx::app::test::ShowMain;
 using tvx::app::test::Trigger;
 
 namespace {
@@ -79,7 +80,7 @@ int CountItems(QMenu* menu) {
 // A shown main window with a new Tic Tac Toe game whose level is two plies deep.
 std::unique_ptr<app::TfMain> TicTacToeAtDepth2(Sandbox& box) {
     auto w = box.Start();
-    w->show();
+    ShowMain(*w);
     w->Documents().New(rules::GameKind::Gomoku, rules::Preset(rules::GameKind::Gomoku, 2),
                        app::LocalNow(), nullptr);
     box.Log->Integers = {2};
@@ -99,7 +100,7 @@ class MainWindowTest : public QObject {
         Sandbox box;
         auto w = box.Start();
         QCOMPARE(w->windowTitle(), QString("Tavlix"));
-        w->show();
+        ShowMain(*w);
         // The first run starts with a new chess game.
         QCOMPARE(w->Documents().Count(), 1);
         QCOMPARE(w->windowTitle(), QString("TVX - Chess"));
@@ -141,7 +142,7 @@ class MainWindowTest : public QObject {
     void fileNewAsksForTheGame() {
         Sandbox box;
         auto w = box.Start();
-        w->show();  // the first run: standard chess
+        ShowMain(*w);  // the first run: standard chess
         box.Log->NewGames = {{static_cast<int>(rules::GameKind::Shogi), 0}};
         Trigger(*w, "New1");
         QCOMPARE(w->Documents().Count(), 2);
@@ -164,7 +165,7 @@ class MainWindowTest : public QObject {
         Sandbox box;
         const auto file = box.Write("ruy.pgn", Ruy);
         auto w = box.Start({"ruy.pgn"});  // relative to the working folder
-        w->show();
+        ShowMain(*w);
         QCOMPARE(w->windowTitle(), QString("TVX - Chess"));
         QCOMPARE(w->Documents().Count(), 1);
         app::TurnFlow& flow = w->Flow();
@@ -200,7 +201,7 @@ class MainWindowTest : public QObject {
         Sandbox box;
         box.Write("ruy.pgn", Ruy);
         auto w = box.Start({"ruy.pgn"});
-        w->show();
+        ShowMain(*w);
         app::TurnFlow& flow = w->Flow();
         Trigger(*w, "FirstMove1");
         box.Log->Integers = {10};
@@ -242,7 +243,7 @@ class MainWindowTest : public QObject {
     void programAgainstProgramPlaysChessWhileTheWindowsLive() {
         Sandbox box;
         auto w = box.Start();
-        w->show();
+        ShowMain(*w);
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QCOMPARE(w->Documents().Count(), 1);  // the first run's new chess game
         box.Log->Integers = {2};
@@ -271,7 +272,7 @@ class MainWindowTest : public QObject {
     void escStopsAnalysis() {
         Sandbox box;
         auto w = box.Start();
-        w->show();
+        ShowMain(*w);
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QCOMPARE(w->Documents().Count(), 1);
         bool stopEnabled = false;
@@ -290,7 +291,7 @@ class MainWindowTest : public QObject {
     void aMoveDuringAnalysisIsPlayedAfterTheSearch() {
         Sandbox box;
         auto w = box.Start();
-        w->show();
+        ShowMain(*w);
         game::CurrentGame& game = w->Flow().Game();
         // 1. e4 as the board would hand it over.
         int e4 = -1;
@@ -315,7 +316,7 @@ class MainWindowTest : public QObject {
     void closingDuringASearchExitsCleanly() {
         Sandbox box;
         auto w = box.Start();
-        w->show();
+        ShowMain(*w);
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         w->Flow().PlayMove(0, false);
         After(w.get(), 300, [&] { w->close(); });
@@ -331,7 +332,7 @@ class MainWindowTest : public QObject {
     void offerDrawAndResign() {
         Sandbox box;
         auto w = box.Start();
-        w->show();
+        ShowMain(*w);
         // No line yet: the engine has no opinion and refuses.
         Trigger(*w, "OfferDraw1");
         QVERIFY(box.Log->Messages.contains("Information: I have no idea about this position"));
@@ -357,7 +358,7 @@ class MainWindowTest : public QObject {
     void analyseNextLeavesOutOneMoreMoveEachTime() {
         Sandbox box;
         auto w = box.Start();
-        w->show();
+        ShowMain(*w);
         // Three legal moves: Kb1, Ng3, Nf2.
         QGuiApplication::clipboard()->setText("7k/8/8/8/8/p7/P7/K6N w - - 0 1");
         Trigger(*w, "ImportPositionFromClipboard1");
@@ -383,7 +384,7 @@ class MainWindowTest : public QObject {
         Sandbox box;
         box.Write("ruy.pgn", Ruy);
         auto w = box.Start({"ruy.pgn"});
-        w->show();
+        ShowMain(*w);
         app::TurnFlow& flow = w->Flow();
         // The clipboard carries a game out and back in as a new file.
         Trigger(*w, "ExportGameToClipboard1");
@@ -434,7 +435,7 @@ class MainWindowTest : public QObject {
     void theFlagFallsOnTheFastTimer() {
         Sandbox box;
         auto w = box.Start();
-        w->show();
+        ShowMain(*w);
         box.Log->Integers = {300};  // 0.3 s for the whole game
         Trigger(*w, "TimeGame1");
         w->Flow().PlayMove(0, false);  // the second player's clock runs
@@ -450,7 +451,7 @@ class MainWindowTest : public QObject {
         Sandbox box;
         box.Write("ruy.pgn", Ruy);
         auto w = box.Start({"ruy.pgn"});
-        w->show();
+        ShowMain(*w);
         app::TurnFlow& flow = w->Flow();
         Trigger(*w, "LastMove1");
         // Without Automatic Analysis the search ends and the step is taken.
@@ -494,7 +495,7 @@ class MainWindowTest : public QObject {
         Sandbox box;
         box.Write("ruy.pgn", Ruy);
         auto w = box.Start({"ruy.pgn"});
-        w->show();
+        ShowMain(*w);
         box.Log->Integers = {2};
         Trigger(*w, "FixedDepth1");
         Trigger(*w, "GameAnalysis1");
@@ -514,7 +515,7 @@ class MainWindowTest : public QObject {
         Sandbox box;
         const auto file = box.Write("ruy.pgn", Ruy);
         auto w = box.Start({"ruy.pgn"});
-        w->show();
+        ShowMain(*w);
         app::TurnFlow& flow = w->Flow();
         Trigger(*w, "LastMove1");
         flow.PlayMove(0, false);
@@ -539,7 +540,7 @@ class MainWindowTest : public QObject {
         Sandbox box;
         {
             auto w = box.Start();
-            w->show();
+            ShowMain(*w);
             QVERIFY(!w->Action("AutomaticNewGame1")->isChecked());
             Trigger(*w, "AutomaticNewGame1");
             Trigger(*w, "ProgramResign1");  // on by default: now off
@@ -560,7 +561,7 @@ class MainWindowTest : public QObject {
         const auto file = box.Write("ruy.pgn", Ruy);
         {
             auto w = box.Start({file.string()});
-            w->show();
+            ShowMain(*w);
             QVERIFY(w->close());
         }
         const QString text = box.SettingsText();
@@ -613,7 +614,7 @@ class MainWindowTest : public QObject {
     void unsavedChangesAreAskedAbout() {
         Sandbox box;
         auto w = box.Start();
-        w->show();
+        ShowMain(*w);
         Trigger(*w, "New1");
         QCOMPARE(w->Documents().Count(), 2);
         Trigger(*w, "CloseAll1");  // neither game changed: nothing to ask
@@ -643,7 +644,7 @@ class MainWindowTest : public QObject {
         box.Write("tavlix.ini", "[View]\r\nFreeWindows=0\r\n");
         auto w = box.Start();
         w->Tools().Register(app::ToolId::Clock, [] { return new QWidget; });
-        w->show();
+        ShowMain(*w);
         QVERIFY(!w->Action("FreeWindows1")->isChecked());
         QVERIFY(w->windowState() & Qt::WindowMaximized);
         QWidget* frame = w->Tools().Frame(app::ToolId::Clock);
@@ -660,7 +661,7 @@ class MainWindowTest : public QObject {
         // A window plugged into the framework behaves as the View menu says.
         w->Tools().Register(app::ToolId::Clock, [] { return new QWidget; });
         w->Tools().Register(app::ToolId::Board, [] { return new QWidget; });
-        w->show();
+        ShowMain(*w);
         w->MenusChanged();
         QAction* clock = w->Action("Clock1");
         QAction* board = w->Action("ViewBoard1");
@@ -694,7 +695,7 @@ class MainWindowTest : public QObject {
     void engineParametersApplyDefaultAndCancel() {
         Sandbox box;
         auto w = box.Start();
-        w->show();
+        ShowMain(*w);
         Trigger(*w, "EngineParameters1");
         auto* dialog = w->findChild<app::TfEngineParameters*>("EngineParameters");
         QVERIFY(dialog != nullptr);
@@ -737,17 +738,43 @@ class MainWindowTest : public QObject {
         w->close();
         w.reset();
         auto again = box.Start();
-        again->show();
+        ShowMain(*again);
         Trigger(*again, "EngineParameters1");
         auto* reopened = again->findChild<app::TfEngineParameters*>("EngineParameters");
         QVERIFY(reopened != nullptr);
         QCOMPARE(reopened->pos(), QPoint(150, 120));
     }
 
-    void levelsDialogTemplatesTextAndApply() {
+    // The first run shows the main window and its tool windows before it asks for the first
+    // game; the level window comes back at start-up when it was open at the last exit.
+    void startUpShowsTheWindowsFirstAndRestoresTheLevelWindow() {
         Sandbox box;
         auto w = box.Start();
         w->show();
+        QVERIFY(w->Board() != nullptr && w->Board()->isVisible());
+        QCOMPARE(w->Documents().Count(), 0);  // the New Game dialog has not been asked yet
+        QCoreApplication::processEvents();
+        QCOMPARE(w->Documents().Count(), 1);
+
+        Trigger(*w, "Levels2");
+        QVERIFY(w->findChild<app::TfLevels*>("Levels")->isVisible());
+        w->close();
+        w.reset();
+        QVERIFY(box.SettingsText().contains("Levels=1"));
+        auto again = box.Start({box.Write("ruy.pgn", Ruy).string()});
+        ShowMain(*again);
+        auto* levels = again->findChild<app::TfLevels*>("Levels");
+        QVERIFY(levels != nullptr && levels->isVisible());
+        levels->close();
+        again->close();
+        again.reset();
+        QVERIFY(box.SettingsText().contains("Levels=0"));
+    }
+
+    void levelsDialogTemplatesTextAndApply() {
+        Sandbox box;
+        auto w = box.Start();
+        ShowMain(*w);
         Trigger(*w, "Levels2");
         auto* dialog = w->findChild<app::TfLevels*>("Levels");
         QVERIFY(dialog != nullptr);
@@ -808,7 +835,7 @@ class MainWindowTest : public QObject {
     void clockWindowShowsTheTimesAndTintsAFallenSide() {
         Sandbox box;
         auto w = box.Start();
-        w->show();
+        ShowMain(*w);
         QVERIFY(w->Tools().IsVisible(app::ToolId::Clock));
         auto* clock = w->findChild<app::TfClock*>();
         QVERIFY(clock != nullptr);
@@ -880,7 +907,7 @@ class MainWindowTest : public QObject {
     void moveListExcludesSortsAndSelectsAll() {
         Sandbox box;
         auto w = box.Start();
-        w->show();
+        ShowMain(*w);
         // Three legal moves: Kb1, Ng3, Nf2.
         QGuiApplication::clipboard()->setText("7k/8/8/8/8/p7/P7/K6N w - - 0 1");
         Trigger(*w, "ImportPositionFromClipboard1");
@@ -949,7 +976,7 @@ class MainWindowTest : public QObject {
         Sandbox box;
         box.Write("sicilian.pgn", "[Event \"e\"]\n\n1. e4 c5 2. Nf3 d6 *\n");
         auto w = box.Start({"sicilian.pgn"});
-        w->show();
+        ShowMain(*w);
         Trigger(*w, "LastMove1");
         w->Tools().SetVisible(app::ToolId::MoveList, true);
         auto* list = w->findChild<app::TfMoveList*>();
@@ -982,7 +1009,7 @@ class MainWindowTest : public QObject {
     void analysisWindowListsTheLinesNewestFirst() {
         Sandbox box;
         auto w = box.Start();
-        w->show();
+        ShowMain(*w);
         w->Tools().SetVisible(app::ToolId::Analysis, true);
         auto* analysis = w->findChild<app::TfAnalysis*>();
         QVERIFY(analysis != nullptr);
@@ -1036,7 +1063,7 @@ class MainWindowTest : public QObject {
     void pointingAtAMoveShowsItsPositionOnTheAnalysisBoard() {
         Sandbox box;
         auto w = box.Start();
-        w->show();
+        ShowMain(*w);
         w->Tools().SetVisible(app::ToolId::Analysis, true);
         w->Tools().SetVisible(app::ToolId::AnalysisBoard, true);
         auto* analysis = w->findChild<app::TfAnalysis*>();
@@ -1126,7 +1153,7 @@ class MainWindowTest : public QObject {
                   "[Event \"e\"]\n\n1. e4 {[%eval 0.3]} e5 {[%eval 0.2]} 2. Nf3 Nc6 "
                   "3. Bc4 {[%eval #2]} *\n");
         auto w = box.Start({"evals.pgn"});
-        w->show();
+        ShowMain(*w);
         w->Tools().SetVisible(app::ToolId::Analysis, true);
         auto* analysis = w->findChild<app::TfAnalysis*>();
         QVERIFY(analysis != nullptr);

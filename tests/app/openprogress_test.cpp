@@ -22,6 +22,7 @@
 
 using namespace tvx;
 using tvx::app::test::Sandbox;
+using tvx::app::test::ShowMain;
 using tvx::app::test::Trigger;
 
 namespace {
@@ -105,7 +106,7 @@ class OpenProgressTest : public QObject {
         box.Write("small.pgn", "[Event \"Small\"]\n\n1. d4 d5 *\n\n");
         const std::filesystem::path many = box.Write("many.pgn", GamesText(ManyGames, true));
         auto w = box.Start({"small.pgn"});
-        w->show();
+        ShowMain(*w);
         QCOMPARE(w->Documents().Count(), 1);
         box.Log->Messages.clear();  // the start-up's note on the screen size
 
@@ -159,7 +160,7 @@ class OpenProgressTest : public QObject {
         Sandbox box;
         box.Write("many.pgn", GamesText(ManyGames));
         auto w = box.Start({"many.pgn"});
-        w->show();
+        ShowMain(*w);
         Trigger(*w, "NewGame1");
         QCOMPARE(w->Flow().Game().Games.Count(), ManyGames + 1);
         QVERIFY(w->Documents().Current().Modified);
@@ -185,7 +186,7 @@ class OpenProgressTest : public QObject {
         box.Write("small.pgn", "[Event \"Small\"]\n\n1. d4 *\n\n");
         const std::filesystem::path many = box.Write("many.pgn", GamesText(ManyGames, true));
         auto w = box.Start({"small.pgn"});
-        w->show();
+        ShowMain(*w);
 
         // A terminate signal or the desktop closes the main window while the file is read.
         ReadingWatch watch;

@@ -22,6 +22,7 @@
 using namespace tvx;
 using tvx::app::test::PositionText;
 using tvx::app::test::Sandbox;
+using tvx::app::test::ShowMain;
 using tvx::app::test::Trigger;
 
 namespace {
@@ -251,7 +252,7 @@ class PictureToolsTest : public QObject {
     void imageToFenThroughTheMainWindow() {
         Sandbox box;
         auto w = box.Start();
-        w->show();
+        ShowMain(*w);
         box.Log->Messages.clear();  // what the start-up had to say
         QVERIFY(w->Documents()
                     .NewFromPosition(MiddleFen, rules::GameKind::Chess,
@@ -282,7 +283,7 @@ class PictureToolsTest : public QObject {
     void imageToFenFailures() {
         Sandbox box;
         auto w = box.Start();
-        w->show();
+        ShowMain(*w);
         box.Log->Messages.clear();  // what the start-up had to say
         const auto garbage =
             box.Write("garbage.png", QByteArray("\x89PNG\r\n\x1a\nnot really", 18));
@@ -321,7 +322,7 @@ class PictureToolsTest : public QObject {
         options.Ask = std::make_unique<app::test::ScriptedDialogs>(box.Log);
         options.Audio = box.Audio;
         auto w = std::make_unique<app::TfMain>(std::move(options));
-        w->show();
+        ShowMain(*w);
         box.Log->Messages.clear();  // what the start-up had to say
         Trigger(*w, "GenerateChessNumbers1");
         QVERIFY2(box.Log->Messages.isEmpty(), qPrintable(box.Log->Messages.join('\n')));

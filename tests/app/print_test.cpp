@@ -14,6 +14,7 @@
 
 using namespace tvx;
 using tvx::app::test::Sandbox;
+using tvx::app::test::ShowMain;
 using tvx::app::test::Trigger;
 
 namespace {
@@ -48,7 +49,7 @@ class PrintTest : public QObject {
         box.Write("game.pgn",
                   "[White \"Ann\"]\n[Black \"Bob\"]\n[Result \"*\"]\n\n1. e4 e5 2. Nf3 *\n");
         auto w = box.Start({box.Path("game.pgn").string()});
-        w->show();
+        ShowMain(*w);
         const QString base = box.Dir.filePath("sheet");
         const QString file = base + ".txt";
 
@@ -86,7 +87,7 @@ class PrintTest : public QObject {
         Sandbox box;
         box.Write("game.pgn", "1. d4 d5 2. c4 e6 3. Nc3 *\n");
         auto w = box.Start({box.Path("game.pgn").string()});
-        w->show();
+        ShowMain(*w);
         const QString base = box.Dir.filePath("sheet");
 
         Print(*w, base, "File", "Graphics");

@@ -31,6 +31,7 @@
 
 using namespace tvx;
 using tvx::app::test::Sandbox;
+using tvx::app::test::ShowMain;
 using tvx::app::test::Trigger;
 
 namespace {
@@ -46,7 +47,7 @@ app::TfGameMoves* ShowGameMoves(app::TfMain& w) {
 // A shown main window with its board at a size where every cell is easy to hit.
 std::unique_ptr<app::TfMain> StartWithBoard(Sandbox& box, std::vector<std::string> files = {}) {
     auto w = box.Start(std::move(files));
-    w->show();
+    ShowMain(*w);
     w->Tools().SetVisible(app::ToolId::Board, true);
     w->Tools().Frame(app::ToolId::Board)->resize(640, 520);
     return w;
@@ -64,7 +65,7 @@ class RecordWindowsTest : public QObject {
                   "[Event \"e\"]\n[White \"Anna\"]\n[Black \"Boris\"]\n\n1. e4 e5 2. Nf3 Nc6 "
                   "(2... d6) 3. Bb5 a6 4. Ba4 *\n");
         auto w = box.Start({"ruy.pgn"});
-        w->show();
+        ShowMain(*w);
         app::TfGameMoves* moves = ShowGameMoves(*w);
         QVERIFY(moves != nullptr);
         const app::GameMovesData& d = moves->Data();
@@ -118,7 +119,7 @@ class RecordWindowsTest : public QObject {
                   "[Event \"e\"]\n[Result \"1-0\"]\n\n1. e4 {[%eval 3.00] [%emt 0:01:05.3]} e5 "
                   "{[%eval 1.00]} 2. Nf3 {[%eval 0.00]} 1-0\n");
         auto w = box.Start({"evals.pgn"});
-        w->show();
+        ShowMain(*w);
         app::TfGameMoves* moves = ShowGameMoves(*w);
         QVERIFY(moves != nullptr);
         const app::GameMovesData& d = moves->Data();
@@ -146,7 +147,7 @@ class RecordWindowsTest : public QObject {
                   "[Event \"e\"]\n[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 b - - 0 12\"]\n\n"
                   "12... Kd7 13. Kd2 Kc6 *\n");
         auto w = box.Start({"black.pgn"});
-        w->show();
+        ShowMain(*w);
         app::TfGameMoves* moves = ShowGameMoves(*w);
         QVERIFY(moves != nullptr);
         QCOMPARE(moves->Data().StartPly % 2, 1);
@@ -164,7 +165,7 @@ class RecordWindowsTest : public QObject {
                   "[Event \"Open\"]\n[Site \"Bern\"]\n[Date \"2026.01.02\"]\n[Round \"3\"]\n"
                   "[White \"Anna\"]\n[Black \"Boris\"]\n[Result \"*\"]\n\n1. e4 e5 *\n");
         auto w = box.Start({"info.pgn"});
-        w->show();
+        ShowMain(*w);
         Trigger(*w, "GameInfo1");
         auto* info = w->findChild<app::TfGameInfo*>();
         QVERIFY(info != nullptr);
@@ -197,7 +198,7 @@ class RecordWindowsTest : public QObject {
         Sandbox box;
         box.Write("c.pgn", "[Event \"e\"]\n\n1. e4 {after} e5 *\n");
         auto w = box.Start({"c.pgn"});
-        w->show();
+        ShowMain(*w);
         w->Tools().SetVisible(app::ToolId::Comment, true);
         auto* comment = w->findChild<app::TfComment*>();
         QVERIFY(comment != nullptr);
@@ -239,7 +240,7 @@ class RecordWindowsTest : public QObject {
         }
         box.Write("four.pgn", file);
         auto w = box.Start({"four.pgn"});
-        w->show();
+        ShowMain(*w);
         w->Tools().SetVisible(app::ToolId::Games, true);
         auto* list = w->findChild<app::TfGamesList*>();
         QVERIFY(list != nullptr);

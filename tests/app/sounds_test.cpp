@@ -13,6 +13,7 @@
 
 using namespace tvx;
 using tvx::app::test::Sandbox;
+using tvx::app::test::ShowMain;
 using tvx::app::test::Trigger;
 
 namespace {
@@ -37,7 +38,7 @@ class SoundsTest : public QObject {
     void soundsPlayOnlyWhenSwitchedOnButThePreviewAlways() {
         Sandbox box;
         auto w = box.Start();
-        w->show();
+        ShowMain(*w);
         // The program's own sound files are found and played (the first run's new game has
         // played its sound already).
         box.Audio->Plays = box.Audio->Beeps = 0;
@@ -89,7 +90,7 @@ class SoundsTest : public QObject {
         box.Write("long.wav", QByteArray(reinterpret_cast<const char*>(longer.data()),
                                          static_cast<qsizetype>(longer.size())));
         auto w = box.Start();
-        w->show();
+        ShowMain(*w);
         box.Audio->Plays = 0;
         box.Log->Messages.clear();
         app::TfSounds* dialog = OpenSounds(*w);
