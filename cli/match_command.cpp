@@ -384,7 +384,8 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
             if (games.State() != rules::GameGoesOn || move >= games.Candidates().Count()) break;
             games.PlayMove(games.Candidates().ToDisplay[move], false);
         }
-        if (games.State() != rules::GameGoesOn && g.Outcome == 0) games.EndGame(games.Verdict());
+        if (games.State() != rules::GameGoesOn && g.Outcome == 0)
+            games.EndGame(games.Verdict(), games.State());
 
         // The players of the position's sides: side 0 is the first player.
         engine::LevelClockState clock;
@@ -436,6 +437,8 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
         if (outcome == 0) {
             ++unfinished;
             how << "unfinished after " << games.CurrentPly() << " plies";
+            // Stopped at the ply limit: the record says the game did not end.
+            g.Tags.Set(game::TagTermination, "unterminated");
         } else {
             // Points of the first player, in half points: 1-0 is 2, a draw 1, 0-1 0.
             const int points = outcome == 1 ? 2 : outcome == 2 ? 1 : 0;

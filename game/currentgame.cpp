@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "engine/levels.h"
+#include "game/ending.h"
 #include "game/opening.h"
 #include "game/replay.h"
 #include "rules/notation.h"
@@ -221,7 +222,7 @@ bool CurrentGame::PlayMove(uint16_t candidate, bool byEngine, int32_t timeMs,
     host_.DocumentModified();
     RecomputeOpening();
     RefreshPosition();
-    if (state_ != rules::GameGoesOn) EndGame(verdict_);
+    if (state_ != rules::GameGoesOn) EndGame(verdict_, state_);
     host_.RefreshViews();
     return true;
 }
@@ -358,13 +359,15 @@ void CurrentGame::RefreshPosition() {
     ResetSelection();
 }
 
-void CurrentGame::EndGame(const rules::GameVerdict& verdict) {
+void CurrentGame::EndGame(const rules::GameVerdict& verdict, uint8_t endState) {
     TGame& g = Game();
     if (g.Outcome != 0) return;  // a result once set stays
     const int result =
         rules::ResultAfterEnd(rules::ResultNone, verdict, g.CurrentPosition.SideToMove);
     g.Outcome = static_cast<uint8_t>(result);
     g.Tags.Set(TagResult, std::string(ResultText(result)));
+    g.Tags.Set(TagTermination, std::string(TerminationOf(endState)));
+    host_.GameEnded(endState);
 }
 
 // ---- Board input ----

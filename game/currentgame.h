@@ -127,9 +127,9 @@ class CurrentGame {
     // Recomputes the candidate moves, the game state and the tree flags of the current
     // position.
     void RefreshPosition();
-    // Ends the game with a verdict: the outcome and the "Result" tag, unless it already has a
-    // result.
-    void EndGame(const rules::GameVerdict& verdict);
+    // Ends the game with a verdict and the way it ended (rules::EndCheckmate, ...): the outcome
+    // with the "Result" and "Termination" tags, unless it already has a result.
+    void EndGame(const rules::GameVerdict& verdict, uint8_t endState);
     // The analysis stored with the move leading on from here (the Current entry of the current
     // list), or none.
     const MoveNode* StoredAnalysis();

@@ -41,6 +41,8 @@ class GameHost {
     virtual void RefreshViews() {}
     // The document holding the game was changed.
     virtual void DocumentModified() {}
+    // The current game has just ended (rules::EndCheckmate, ...); its result is set.
+    virtual void GameEnded(uint8_t endState) { (void)endState; }
 };
 
 }  // namespace tvx::game

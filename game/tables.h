@@ -30,6 +30,7 @@ enum TagIndex : int {
     TagTimeControl = 30,
     TagSetUp = 31,
     TagFEN = 32,
+    TagTermination = 33,
     TagPlyCount = 36,
     TagComment = 37,
     TagGameType = 49,

@@ -13,6 +13,41 @@ std::string_view GameEndName(int state) {
     return state >= 0 && state < static_cast<int>(Names.size()) ? Names[state] : "";
 }
 
+std::string EndReasonText(GameKind kind, int lineSize, uint8_t state) {
+    const bool lineGame = kind == GameKind::Gomoku;
+    switch (state) {
+        case EndCheckmate:
+            if (lineGame) {
+                static constexpr std::array<std::string_view, 7> Counts = {
+                    "", "one", "two", "three", "four", "five", "six"};
+                const std::string count = lineSize > 0 && lineSize < static_cast<int>(Counts.size())
+                                              ? std::string(Counts[static_cast<size_t>(lineSize)])
+                                              : std::to_string(lineSize);
+                return count + " in a row";
+            }
+            return "checkmate";
+        case EndStalemate:
+            return kind == GameKind::Chess || kind == GameKind::Shogi ? "stalemate"
+                                                                      : "no moves left";
+        case EndNoPiece:
+            return lineGame ? "no moves left" : "no pieces left";
+        case EndMovesRepetition:
+            return "draw by the move-count rule";
+        case EndPositionRepetition:
+            return "draw by repetition";
+        case EndLowMaterial:
+            return "draw by lack of material";
+        case EndDrawByPlayer:
+            return "draw agreed";
+        case EndResign:
+            return "resignation";
+        case EndTimeUp:
+            return "time forfeit";
+        default:
+            return "";
+    }
+}
+
 bool IsDecisive(uint8_t state, bool gomoku, bool draughtsOrJungle) {
     switch (state) {
         case EndNoPiece:

@@ -3,7 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+
+#include "rules/gamekind.h"
 
 namespace tvx::rules {
 
@@ -22,6 +25,11 @@ inline constexpr uint8_t EndUnknown = 10;
 
 // The names shown to the user, indexed by the state ("" for a game that goes on).
 std::string_view GameEndName(int state);
+
+// Why a game ended, in the game's words ("checkmate", "five in a row", "draw by repetition",
+// "time forfeit", ...), for an end state of a game of a kind (a line game's line size names its
+// lines); "" for a game that goes on.
+std::string EndReasonText(GameKind kind, int lineSize, uint8_t state);
 
 // Game results as game files write them, indexed by the result number.
 inline constexpr int ResultNone = 0;

@@ -311,7 +311,7 @@ void TurnFlow::FinishEngineMove(int moveNumber) {
 void TurnFlow::EndGame(bool decisive, uint8_t reason) {
     if (!HasGame() || game_.Game().Outcome != 0) return;
     endReason_ = reason;
-    game_.EndGame(rules::GameVerdict{decisive, false});
+    game_.EndGame(rules::GameVerdict{decisive, false}, reason);
     AfterGameEnded();
 }
 
@@ -710,6 +710,13 @@ void TurnFlow::RefreshViews() {
         slots_.RequestRefresh(slot);
 }
 
+void TurnFlow::GameEnded(uint8_t endState) {
+    const game::TGame& g = game_.Game();
+    const std::string reason = rules::EndReasonText(g.Kind, g.Rules.LineSize, endState);
+    ui_.ShowStatus("Game over: " + std::string(game::ResultText(g.Outcome)) +
+                   (reason.empty() ? "" : ", " + reason));
+}
+
 void TurnFlow::DocumentModified() {
     ui_.DocumentModified();
 }
@@ -739,7 +746,7 @@ void TurnFlow::RedrawTotal(int side) {
 void TurnFlow::TimeUp(const game::FlagFall& flag) {
     if (!HasGame() || game_.Game().Outcome != 0) return;
     endReason_ = rules::EndTimeUp;
-    game_.EndGame(flag.VerdictFor(game_.Game().CurrentPosition.SideToMove));
+    game_.EndGame(flag.VerdictFor(game_.Game().CurrentPosition.SideToMove), rules::EndTimeUp);
     // An automatic new game must not replace the position under a running search.
     if (Searching()) {
         Engine().EngineMode = 0;

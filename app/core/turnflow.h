@@ -199,6 +199,8 @@ class TurnFlow final : public engine::EngineHost, public game::GameHost, public 
     void BoardMarksChanged() override;
     void RefreshViews() override;
     void DocumentModified() override;
+    // The status bar says how the game ended and why.
+    void GameEnded(uint8_t endState) override;
 
     // ---- game::ClockHost ----
     void PlaySound(std::string_view name) override;

@@ -10,6 +10,8 @@
 #include <algorithm>
 
 #include "app/core/qtext.h"
+#include "game/ending.h"
+#include "game/tables.h"
 
 namespace tvx::app {
 
@@ -35,6 +37,10 @@ TfGameInfo::TfGameInfo(GameView& view, Hooks hooks, QWidget* parent)
     result_->setObjectName("Result");
     result_->addItems({"*", "1-0", "1/2-1/2", "0-1"});
     form->addRow("Result", result_);
+    ending_ = new QLabel;
+    ending_->setObjectName("Ending");
+    ending_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form->addRow("Ending", ending_);
     connect(result_, &QComboBox::currentIndexChanged, this, [this] {
         if (!filling_) SetChanged(true);
     });
@@ -80,6 +86,7 @@ void TfGameInfo::Refresh() {
     for (size_t i = 0; i < tags_.size(); ++i)
         tags_[i]->setText(c.Enabled ? c.Tags[i] : QString());
     result_->setCurrentIndex(c.Enabled ? c.Outcome : 0);
+    ending_->setText(c.Enabled ? c.Ending : QString());
     filling_ = false;
     SetChanged(false);
     ok_->setEnabled(c.Enabled);
@@ -93,6 +100,7 @@ void TfGameInfo::Apply() {
     for (size_t i = 0; i < tags_.size(); ++i)
         g.Tags.Set(i, tags_[i]->text().toStdString());
     g.Outcome = static_cast<uint8_t>(std::clamp(result_->currentIndex(), 0, 3));
+    if (g.Outcome == 0) g.Tags.Set(game::TagTermination, "");  // a game that goes on
     if (hooks_.Modified) hooks_.Modified();
     // The move list's and the Moves window's result.
     for (int slot : {10, ReportSlots::GameMoves})
@@ -112,6 +120,11 @@ GameInfoContent TfGameInfo::Content() const {
     for (size_t i = 0; i < c.Tags.size(); ++i)
         c.Tags[i] = Q(g.Tags[i]);
     c.Outcome = g.Outcome;
+    const std::string ending = game::EndDescription(view_.NotationRules(), g);
+    const std::string& termination = g.Tags[game::TagTermination];
+    c.Ending = Q(ending);
+    if (!termination.empty() && termination != ending)
+        c.Ending += (ending.empty() ? "" : " ") + QString("(\"%1\")").arg(Q(termination));
     return c;
 }
 

@@ -22,6 +22,7 @@ struct GameInfoContent {
     QString GameType;             // "Chess (8 × 8)"
     std::array<QString, 6> Tags;  // Event, Site, Date, Round, White, Black
     int Outcome = 0;              // 0 "*", 1 "1-0", 2 "1/2-1/2", 3 "0-1"
+    QString Ending;               // why the game ended, with its "Termination" tag; empty if untold
 };
 
 // The "Game Info" window: the file name and game type, the six main tags and the result of
@@ -63,6 +64,7 @@ class TfGameInfo : public QWidget {
     QLabel* gameType_ = nullptr;
     std::array<QLineEdit*, 6> tags_{};
     QComboBox* result_ = nullptr;
+    QLabel* ending_ = nullptr;
     QLabel* mark_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* apply_ = nullptr;

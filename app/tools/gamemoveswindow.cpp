@@ -11,6 +11,7 @@
 #include "app/drawing/boardrender.h"
 #include "engine/reports.h"
 #include "game/clock.h"
+#include "game/ending.h"
 #include "game/tables.h"
 #include "rules/notation.h"
 
@@ -133,6 +134,14 @@ void TfGameMoves::Picture::paintEvent(QPaintEvent* event) {
         p.drawText(owner_.CellRect(count).adjusted(Padding + 2, 0, 0, 0),
                    Qt::AlignLeft | Qt::AlignVCenter, d.After);
     }
+    if (!d.Ending.isEmpty()) {
+        p.setFont(moveFont);
+        p.setPen(text);
+        const QRect row(owner_.numberWidth_ + Padding + 2,
+                        owner_.header_ + (owner_.RowCount() - 1) * owner_.rowHeight_,
+                        2 * owner_.moveWidth_ - Padding - 2, owner_.rowHeight_);
+        p.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, d.Ending);
+    }
 
     // The evaluation profile: a bar per scored move from a centre line, the first player's in
     // the upper half of the row, the second's in the lower, each in the mover's colour.
@@ -180,8 +189,9 @@ void TfGameMoves::Layout() {
 }
 
 int TfGameMoves::RowCount() const {
-    // The cell after the last move holds the result.
-    return CellIndex(static_cast<int>(data_.Moves.size())) / 2 + 1;
+    // The cell after the last move holds the result; why the game ended takes a row below it.
+    return CellIndex(static_cast<int>(data_.Moves.size())) / 2 + 1 +
+           (data_.Ending.isEmpty() ? 0 : 1);
 }
 
 QRect TfGameMoves::CellRect(int move) const {
@@ -299,6 +309,10 @@ GameMovesData TfGameMoves::Content() {
         list = node.Next.get();
     }
     d.After = ended && g.Outcome != 0 ? Q(game::ResultText(g.Outcome)) : QString(" . . .");
+    if (ended && g.Outcome != 0) {
+        const std::string ending = game::EndDescription(r, g);
+        if (!ending.empty()) d.Ending = "(" + Q(ending) + ")";
+    }
     return d;
 }
 

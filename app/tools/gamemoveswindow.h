@@ -31,6 +31,7 @@ struct GameMovesData {
     std::vector<GameMovesCell> Moves;
     int Current = 0;  // moves played to reach the position shown (0: the start position)
     QString After;    // after the last move: the result, or " . . ."
+    QString Ending;   // why the game ended, on a row of its own under the moves; empty if untold
     QString Sample;   // a long move text of the kind: sets the move columns' width
     bool ShowTime = false;
     bool ShowProfile = false;

@@ -81,6 +81,7 @@ void PositionSetup::Save() {
         game::FreeMoveList(g.FirstMoves);
         g.StartPosition = start;
         g.Outcome = 0;
+        g.Tags.Set(game::TagTermination, "");
         g.Tags.Set(game::TagResult, std::string(game::ResultText(0)));
         game.ResetToStart();
         game.RefreshPosition();

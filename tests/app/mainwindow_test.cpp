@@ -444,7 +444,9 @@ class MainWindowTest : public QObject {
         QCOMPARE(w->Flow().EndReason(), rules::EndTimeUp);
         QCOMPARE(w->Flow().Clock().State(), game::ClockState::Stopped);
         QVERIFY(w->Sounds().Played(app::SoundEvent::TimeUp) == 1);
-        QCOMPARE(w->statusBar()->currentMessage(), QString("Time is up"));
+        // The clock's "Time is up" gives way to how the game ended.
+        QCOMPARE(w->statusBar()->currentMessage(), QString("Game over: 1-0, time forfeit"));
+        QCOMPARE(w->Flow().Game().Game().Tags[game::TagTermination], std::string("time forfeit"));
     }
 
     void navigationDuringASearchStopsItFirst() {

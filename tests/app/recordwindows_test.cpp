@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTableView>
 #include <QtTest>
 
@@ -139,6 +140,54 @@ class RecordWindowsTest : public QObject {
         w->Flow().Slots().RefreshAll();
         QCOMPARE(moves->Canvas()->width(), wide - 129);
         QVERIFY(moves->BarRect(0).isEmpty());
+    }
+
+    // A game that ends says why: in the status bar, on the Moves window's last row, in Game
+    // Info, and in the saved file's "Termination" tag; a game read back tells the same.
+    void anEndedGameSaysWhy() {
+        Sandbox box;
+        auto w = box.Start();
+        ShowMain(*w);
+        box.Log->Texts = {"f3 e5 g4 Qh4"};
+        Trigger(*w, "EnterMoves1");
+        QCOMPARE(w->Flow().Game().Game().Tags[game::TagResult], std::string("0-1"));
+        QCOMPARE(w->statusBar()->currentMessage(), QString("Game over: 0-1, checkmate"));
+        app::TfGameMoves* moves = ShowGameMoves(*w);
+        QVERIFY(moves != nullptr);
+        QCOMPARE(moves->Data().After, QString("0-1"));
+        QCOMPARE(moves->Data().Ending, QString("(checkmate)"));
+        // Going back keeps the line's ending shown.
+        w->Flow().GoToPly(1);
+        w->Flow().Slots().RefreshAll();
+        QCOMPARE(moves->Data().Ending, QString("(checkmate)"));
+        Trigger(*w, "GameInfo1");
+        auto* info = w->findChild<app::TfGameInfo*>();
+        QVERIFY(info != nullptr);
+        QCOMPARE(info->findChild<QLabel*>("Ending")->text(), QString("checkmate (\"normal\")"));
+
+        // A resignation in a new game of the file.
+        box.Log->NewGames = {{static_cast<int>(rules::GameKind::Chess), 0}};
+        Trigger(*w, "NewGame1");
+        box.Log->Texts = {"e4"};
+        Trigger(*w, "EnterMoves1");
+        Trigger(*w, "Resign1");
+        QCOMPARE(w->statusBar()->currentMessage(), QString("Game over: 1-0, resignation"));
+        w->Flow().Slots().RefreshAll();
+        QCOMPARE(moves->Data().Ending, QString("(resignation)"));
+
+        box.Log->Files = {box.Dir.filePath("ended.pgn")};
+        Trigger(*w, "SaveAs1");
+        QFile file(box.Dir.filePath("ended.pgn"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QCOMPARE(text.count("[Termination \"normal\"]"), 2);
+        w->close();
+        w.reset();
+        auto again = box.Start({"ended.pgn"});
+        ShowMain(*again);
+        app::TfGameMoves* reread = ShowGameMoves(*again);
+        QVERIFY(reread != nullptr);
+        QCOMPARE(reread->Data().Ending, QString("(checkmate)"));
     }
 
     void gameMovesOfASecondPlayerStart() {

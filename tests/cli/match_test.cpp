@@ -107,6 +107,10 @@ TEST(Match, ChessGamesAreReadWithoutErrorByAnIndependentPgnTool) {
     ASSERT_EQ(r.Code, ExitOk) << r.Err << r.Out;
     const std::string text = ReadFile(pgn);
     EXPECT_EQ(Count(text, "[Event \"tavlix-cli match\"]"), 20);
+    // Every game says how it ended: by the rules, or stopped unfinished.
+    EXPECT_EQ(
+        Count(text, "[Termination \"normal\"]") + Count(text, "[Termination \"unterminated\"]"), 20)
+        << text;
     EXPECT_GT(Count(text, "[%eval "), 20);
     EXPECT_GT(Count(text, "[%emt "), 20);
 
@@ -137,6 +141,7 @@ TEST(Match, OpeningsAreTakenInTurnEachWithBothColours) {
     EXPECT_EQ(Count(text, "[FEN \"4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1\"]"), 2) << text;
     EXPECT_EQ(Count(text, "[FEN \"4k3/3pp3/8/8/8/8/8/4K3 b - - 0 1\"]"), 2) << text;
     EXPECT_EQ(Count(text, "[Result \"*\"]"), 4);
+    EXPECT_EQ(Count(text, "[Termination \"unterminated\"]"), 4) << text;
     EXPECT_EQ(Count(text, "{Engine 1 (depth 1) - Engine 2 (depth 1)}"), 2) << text;
     EXPECT_EQ(Count(text, "{Engine 2 (depth 1) - Engine 1 (depth 1)}"), 2) << text;
 

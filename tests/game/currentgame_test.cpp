@@ -327,8 +327,10 @@ TEST(CurrentGame, EndGameKeepsAnExistingResult) {
     EXPECT_EQ(f.G.Game().Outcome, 3);
     EXPECT_EQ(f.G.Game().Tags[TagResult], "0-1");
     EXPECT_EQ(f.G.Candidates().Count(), 0);
-    f.G.EndGame({false, false});  // a later draw changes nothing
+    EXPECT_EQ(f.G.Game().Tags[TagTermination], "normal");
+    f.G.EndGame({false, false}, rules::EndTimeUp);  // a later end changes nothing
     EXPECT_EQ(f.G.Game().Tags[TagResult], "0-1");
+    EXPECT_EQ(f.G.Game().Tags[TagTermination], "normal");
 }
 
 TEST(SelectBySquare, ChessClicksPromotionsAndDrops) {
