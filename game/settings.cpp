@@ -525,24 +525,33 @@ SettingsLocation LocateSettings(
     SettingsLocation location;
     location.File = programDirectory / "tavlix.ini";
     location.RunLog = programDirectory / "tavlix.log";
+    location.DataFolder = programDirectory;
     if (writable(programDirectory)) return location;
 
-    // Only an absolute XDG_CONFIG_HOME counts; otherwise the home folder's ".config".
-    fs::path config;
-    if (const auto xdg = environment("XDG_CONFIG_HOME"); xdg && fs::path(*xdg).is_absolute())
-        config = *xdg;
-    else if (const auto home = environment("HOME"); home && fs::path(*home).is_absolute())
-        config = fs::path(*home) / ".config";
+    // Only an absolute XDG variable counts; otherwise the home folder's default.
+    const auto home = environment("HOME");
+    const bool haveHome = home && fs::path(*home).is_absolute();
+    auto base = [&](const char* variable, const char* underHome) -> fs::path {
+        if (const auto xdg = environment(variable); xdg && fs::path(*xdg).is_absolute())
+            return fs::path(*xdg) / "tavlix";
+        return haveHome ? fs::path(*home) / underHome / "tavlix" : fs::path();
+    };
+    const fs::path config = base("XDG_CONFIG_HOME", ".config");
+    const fs::path data = base("XDG_DATA_HOME", ".local/share");
+    std::error_code ignored;
+    if (!data.empty()) {
+        fs::create_directories(data / "Analysis", ignored);
+        location.DataFolder = data;
+    }
     if (config.empty()) return location;
 
-    const fs::path folder = config / "tavlix";
-    std::error_code ignored;
-    fs::create_directories(folder, ignored);
-    location.File = folder / "tavlix.ini";
-    location.RunLog = folder / "tavlix.log";
+    fs::create_directories(config, ignored);
+    location.File = config / "tavlix.ini";
+    location.RunLog = config / "tavlix.log";
     location.Fallback = true;
     location.Note = "The program folder " + programDirectory.string() +
-                    " is not writable; settings are kept in " + location.File.string();
+                    " is not writable; settings are kept in " + location.File.string() +
+                    (data.empty() ? "" : ", the program's files in " + data.string());
     return location;
 }
 

@@ -372,7 +372,10 @@ struct Settings {
 struct SettingsLocation {
     std::filesystem::path File;    // the settings file
     std::filesystem::path RunLog;  // the run log, beside it
-    bool Fallback = false;         // the program folder was not writable
+    // Where the program writes its own files (Analysis/, Data/F/, Data/Numbers/): the program
+    // folder, or the user's data folder when the program folder is not writable.
+    std::filesystem::path DataFolder;
+    bool Fallback = false;  // the program folder was not writable
     // For the run log when the fallback is used; empty otherwise.
     std::string Note;
 };
@@ -382,8 +385,10 @@ bool FolderWritable(const std::filesystem::path& folder);
 
 // "tavlix.ini" and "tavlix.log" in the program folder when it is writable; otherwise in
 // "$XDG_CONFIG_HOME/tavlix" (an unset, empty or relative XDG_CONFIG_HOME means
-// "$HOME/.config"), which is created when missing. Without any usable home folder the program
-// folder stays in use. `environment` gives a variable's value or nothing.
+// "$HOME/.config"), which is created when missing, and the program's own files in
+// "$XDG_DATA_HOME/tavlix" (likewise "$HOME/.local/share"), created with its Analysis folder.
+// Without any usable home folder the program folder stays in use. `environment` gives a
+// variable's value or nothing.
 SettingsLocation LocateSettings(
     const std::filesystem::path& programDirectory,
     const std::function<std::optional<std::string>(const char*)>& environment,

@@ -11,7 +11,7 @@
 #  3. tavlix, started with a game file by a user who cannot write the program folder, with HOME
 #     and XDG_CONFIG_HOME in the scratch folder, on Xvfb when it is installed (else Qt's
 #     offscreen platform): it starts, says in its run log that its settings are kept in
-#     $XDG_CONFIG_HOME/tavlix/, closes on SIGTERM writing tavlix.ini there, and leaves the
+#     $XDG_CONFIG_HOME/tavlix/ and its own files in $XDG_DATA_HOME/tavlix/, closes on SIGTERM writing tavlix.ini there, and leaves the
 #     program folder as it was.
 #
 #   scripts/check-install.sh [BUILD_DIR]      (default: build)
@@ -170,6 +170,9 @@ check "tavlix is running" kill -0 "$pid"
 check "the run log is in \$XDG_CONFIG_HOME/tavlix/" test -s "$log"
 check "the run log says where the settings are kept" contains "$log" \
   "is not writable; settings are kept in $home/config/tavlix/tavlix.ini"
+check "the program's own files (analysis, figures) go to \$XDG_DATA_HOME/tavlix/" \
+  test -d "$home/data/tavlix/Analysis"
+check "the run log names that folder" contains "$log" "the program's files in $home/data/tavlix"
 if [ -n "${SHOTS:-}" ] && [ -n "$xvfb_pid" ] && command -v xdotool >/dev/null &&
   command -v import >/dev/null; then
   mkdir -p "$SHOTS"

@@ -89,7 +89,7 @@ void TfMain::FiguresCommand() {
         ShowInformation("Generate Figures needs an open game");
         return;
     }
-    const std::filesystem::path folder = programDir_ / "Data" / "F";
+    const std::filesystem::path folder = dataDir_ / "Data" / "F";
     FiguresResult result;
     {
         WaitCursor wait;

@@ -140,7 +140,7 @@ void TfMain::BindAnalysisAutosave() {
         static_cast<uint64_t>(std::max(0, settings_.Analysis.SaveAnalysisTime));
     // As game::BindAutosave does, but a file that cannot be written (the folder of an installed
     // program is read-only) is told in the status bar instead of failing without a word.
-    flow_->Lines().Autosave = [this, file = game::AutosaveFile(programDir_),
+    flow_->Lines().Autosave = [this, file = game::AutosaveFile(dataDir_),
                                &position = flow_->Game().Game().CurrentPosition] {
         if (!game::SaveAnalysis(file, position, flow_->Lines()))
             ShowStatus("Analysis autosave: can not write " + file.string());
@@ -585,7 +585,7 @@ void TfMain::OpenAnalysis() {
 void TfMain::SaveAnalysis(bool askName) {
     if (!flow_->HasGame()) return;
     std::filesystem::path file = settings_.Analysis.AnalysisFile;
-    if (file.empty()) file = programDir_ / "Analysis" / "Analysis.dat";
+    if (file.empty()) file = dataDir_ / "Analysis" / "Analysis.dat";
     if (askName) {
         const auto chosen =
             ask_->AskSaveFile("Save Analysis As", "Any analysis (*.dat)|*.dat|Any file (*.*)|*.*",

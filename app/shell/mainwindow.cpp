@@ -74,7 +74,9 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
     } else {
         location.File = options_.SettingsFile;
         location.RunLog = std::filesystem::path(options_.SettingsFile).replace_extension(".log");
+        location.DataFolder = programDir_;
     }
+    dataDir_ = options_.DataFolder.empty() ? location.DataFolder : options_.DataFolder;
     ini_ = std::make_unique<support::TDIniFile>(location.File, programDir_);
     ini_->SetRetryPrompt([this](const std::string& problem) { return AskRetry(problem); });
     environment_.RunLog = location.RunLog;

@@ -62,6 +62,9 @@ class ReadingDialog;
 struct StartOptions {
     std::filesystem::path ProgramDir;
     std::filesystem::path SettingsFile;  // empty: beside the program, or the fallback folder
+    // Where the program writes its own files (analysis, figures, chess numbers); empty: the
+    // program folder, or the user's data folder when the program folder is read-only.
+    std::filesystem::path DataFolder;
     std::vector<std::string> Arguments;  // the command line after the program name
     std::filesystem::path WorkingDir;    // where relative file names on the command line start
     std::unique_ptr<Dialogs> Ask;        // none: the dialogs shown to a person
@@ -266,6 +269,8 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
 
     StartOptions options_;
     std::filesystem::path programDir_;
+    // The folder the program writes its own files into (see StartOptions::DataFolder).
+    std::filesystem::path dataDir_;
     std::unique_ptr<Dialogs> ask_;
     std::unique_ptr<support::TDIniFile> ini_;
     game::RunEnvironment environment_;

@@ -32,7 +32,7 @@ std::string Text(const QString& text) {
 void TfMain::GenerateChessNumbers() {
     PieceImages chess;
     pictures_->LoadPieceSet(chess, rules::GameKind::Chess, false);
-    const std::filesystem::path folder = programDir_ / "Data" / "Numbers";
+    const std::filesystem::path folder = dataDir_ / "Data" / "Numbers";
     QString problem;
     if (!WriteChessNumbers(
             folder, [&chess](int code, int size) { return chess.Scaled(code, size); }, &problem)) {

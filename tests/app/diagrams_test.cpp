@@ -207,6 +207,12 @@ class DiagramsTest : public QObject {
         }
         box.Write("set.pgn", games);
         box.Write("set.txt", "First\t2\nSecond\t2\nThird\t1\n");
+        // The program writes its own files into a data folder of its own (an installed copy's
+        // program folder is read-only).
+        const QString data = box.Dir.filePath("data");
+        box.Adjust = [&data](app::StartOptions& options) {
+            options.DataFolder = data.toStdString();
+        };
         auto w = box.Start({"set.pgn"});
         ShowMain(*w);
         game::GameCollection& collection = w->Flow().Game().Games;
@@ -245,15 +251,13 @@ class DiagramsTest : public QObject {
         QVERIFY(
             w->statusBar()->currentMessage().startsWith("HTML diagrams: 1 file(s) not written"));
 
-        // The figures go to Data/F/ in the program's folder.
-        const QString figures = QString(TVX_BIN_DIR) + "/Data/F";
-        QFile::remove(figures + "/StartPos.png");
+        // The figures go to Data/F/ in the data folder, and the status names it.
+        const QString figures = data + "/Data/F";
         Trigger(*w, "GenerateFigures1");
         QCOMPARE(QImageReader(figures + "/StartPos.png").size(), QSize(360, 360));
         QCOMPARE(QImageReader(figures + "/wkb.png").size(), QSize(40, 40));
         QVERIFY(w->statusBar()->currentMessage().startsWith("Figures: "));
-        QVERIFY(w->statusBar()->currentMessage().endsWith(" images written to " +
-                                                          QString(TVX_BIN_DIR) + "/Data/F"));
+        QVERIFY(w->statusBar()->currentMessage().endsWith(" images written to " + figures));
         QCOMPARE(collection.Index(), 2);
         box.Log->Answers = {1};
         QVERIFY(w->close());

@@ -443,6 +443,7 @@ TEST_F(SettingsOnDisk, AWritableProgramFolderHoldsTheSettings) {
     EXPECT_EQ(at.File, dir / "tavlix.ini");
     EXPECT_EQ(at.RunLog, dir / "tavlix.log");
     EXPECT_FALSE(at.Fallback);
+    EXPECT_EQ(at.DataFolder, dir);
     EXPECT_TRUE(at.Note.empty());
     EXPECT_TRUE(fs::is_empty(dir));  // the writability probe leaves nothing behind
 }
@@ -453,13 +454,19 @@ TEST_F(SettingsOnDisk, AnUnwritableProgramFolderFallsBackToTheConfigFolder) {
     std::ofstream(blocker) << "x";
     const fs::path program = blocker / "bin";
     const fs::path config = dir / "config";
+    const fs::path home = dir / "home";
     ASSERT_FALSE(tvx::game::FolderWritable(program));
 
     const SettingsLocation at =
         tvx::game::LocateSettings(program, [&](const char* name) -> std::optional<std::string> {
             if (std::string(name) == "XDG_CONFIG_HOME") return config.string();
+            if (std::string(name) == "HOME") return home.string();
             return std::nullopt;
         });
+    // The program's own files go to the user's data folder, with the analysis folder made.
+    EXPECT_EQ(at.DataFolder, home / ".local" / "share" / "tavlix");
+    EXPECT_TRUE(fs::is_directory(at.DataFolder / "Analysis"));
+    EXPECT_NE(at.Note.find(at.DataFolder.string()), std::string::npos);
     EXPECT_TRUE(at.Fallback);
     EXPECT_EQ(at.File, config / "tavlix" / "tavlix.ini");
     EXPECT_EQ(at.RunLog, config / "tavlix" / "tavlix.log");
@@ -474,14 +481,21 @@ TEST_F(SettingsOnDisk, TheConfigFolderComesFromTheEnvironment) {
     const struct {
         std::map<std::string, std::string> env;
         fs::path expected;  // empty: the program folder stays in use
+        fs::path data;      // empty: the program folder
     } cases[] = {
-        {{{"XDG_CONFIG_HOME", xdg}, {"HOME", home}}, fs::path(xdg) / "tavlix" / "tavlix.ini"},
-        {{{"HOME", home}}, fs::path(home) / ".config" / "tavlix" / "tavlix.ini"},
-        {{{"XDG_CONFIG_HOME", ""}, {"HOME", home}},
-         fs::path(home) / ".config" / "tavlix" / "tavlix.ini"},
+        {{{"XDG_CONFIG_HOME", xdg}, {"HOME", home}},
+         fs::path(xdg) / "tavlix" / "tavlix.ini",
+         fs::path(home) / ".local" / "share" / "tavlix"},
+        {{{"HOME", home}, {"XDG_DATA_HOME", xdg}},
+         fs::path(home) / ".config" / "tavlix" / "tavlix.ini",
+         fs::path(xdg) / "tavlix"},
+        {{{"XDG_CONFIG_HOME", ""}, {"HOME", home}, {"XDG_DATA_HOME", "relative"}},
+         fs::path(home) / ".config" / "tavlix" / "tavlix.ini",
+         fs::path(home) / ".local" / "share" / "tavlix"},
         {{{"XDG_CONFIG_HOME", "relative/cfg"}, {"HOME", home}},
-         fs::path(home) / ".config" / "tavlix" / "tavlix.ini"},
-        {{}, {}},
+         fs::path(home) / ".config" / "tavlix" / "tavlix.ini",
+         fs::path(home) / ".local" / "share" / "tavlix"},
+        {{}, {}, {}},
     };
     const fs::path program = dir / "program";
     for (const auto& c : cases) {
@@ -500,6 +514,7 @@ TEST_F(SettingsOnDisk, TheConfigFolderComesFromTheEnvironment) {
             EXPECT_TRUE(at.Fallback);
             EXPECT_EQ(at.File, c.expected);
         }
+        EXPECT_EQ(at.DataFolder, c.data.empty() ? program : c.data);
     }
 }
 
