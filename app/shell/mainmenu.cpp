@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QUrl>
 #include <ctime>
 #include <limits>
@@ -21,6 +22,7 @@
 #include "app/dialogs/soundsdialog.h"
 #include "app/shell/mainwindow.h"
 
+#include "app/core/gridviews.h"
 #include "app/core/qtext.h"
 #include "app/core/speedmark.h"
 #include "app/dialogs/about.h"
@@ -703,6 +705,7 @@ void TfMain::ShowFileExtensions() {
             support::ProgramFiles{executable, programDir_ / "Graphics" / "Icons"}, std::move(hooks),
             this);
         KeepPlace(fileExtensions_, "fFileExt");
+        KeepGridView(*fileExtensions_->Rows(), *ini_, "DViewFE");
     }
     fileExtensions_->Refresh();
     fileExtensions_->show();

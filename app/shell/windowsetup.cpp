@@ -2,7 +2,10 @@
 // pictures, or the set-up), and the report slots redraw the parts it shows.
 
 #include <QMetaObject>
+#include <QTableView>
+#include <QTableWidget>
 
+#include "app/core/gridviews.h"
 #include "app/core/qtext.h"
 #include "app/shell/mainwindow.h"
 #include "app/tools/analysiswindow.h"
@@ -66,6 +69,7 @@ void TfMain::RegisterWindows() {
     // The move list: its grid (slot 10) and its header (14).
     tools_->Register(ToolId::MoveList, [this] {
         moveList_ = new TfMoveList(*view_);
+        KeepGridView(*moveList_->Grid(), *ini_, "DViewM");
         return moveList_;
     });
     refresh.SetHandler(10, [this] {
@@ -144,6 +148,7 @@ void TfMain::RegisterWindows() {
         hooks.Select = [this](int game) { SelectGame(game); };
         hooks.Menu = gameMenu_;
         gamesList_ = new TfGamesList(std::move(hooks));
+        KeepGridView(*gamesList_->View(), *ini_, "DView");
         QMetaObject::invokeMethod(
             this, [this] { RefreshRecordWindows(); }, Qt::QueuedConnection);
         return gamesList_;

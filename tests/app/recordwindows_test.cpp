@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QtTest>
 
 #include <QSpinBox>
@@ -24,6 +25,7 @@
 #include "app/tools/gameinfowindow.h"
 #include "app/tools/gamemoveswindow.h"
 #include "app/tools/gameslistwindow.h"
+#include "app/tools/movelistwindow.h"
 #include "app/tools/positionsetupwindow.h"
 #include "game/tables.h"
 #include "game/writer.h"
@@ -278,6 +280,48 @@ class RecordWindowsTest : public QObject {
         QCOMPARE(g.Tags[static_cast<size_t>(*game::TagNumber("Comment"))],
                  std::string("A fine game"));
         QCOMPARE(g.GameComment, std::string("Line one\r\nline two"));
+    }
+
+    // The games list and the move list keep their sorting, column widths and column order in
+    // the settings ("DView", "DViewM") and come back with them.
+    void gridViewsKeepTheirColumns() {
+        Sandbox box;
+        QByteArray file;
+        for (int round : {10, 2, 1, 33}) {
+            file += "[Event \"e\"]\n[Round \"" + QByteArray::number(round) + "\"]\n[White \"W" +
+                    QByteArray::number(round) + "\"]\n\n1. e4 *\n\n";
+        }
+        box.Write("four.pgn", file);
+        auto w = box.Start({"four.pgn"});
+        ShowMain(*w);
+        w->Tools().SetVisible(app::ToolId::Games, true);
+        w->Tools().SetVisible(app::ToolId::MoveList, true);
+        QApplication::processEvents();
+        QHeaderView* games = w->findChild<app::TfGamesList*>()->View()->horizontalHeader();
+        QHeaderView* moves = w->findChild<app::TfMoveList*>()->Grid()->horizontalHeader();
+        games->setSortIndicator(2, Qt::DescendingOrder);
+        games->resizeSection(1, 123);
+        games->moveSection(3, 0);  // White first
+        moves->moveSection(4, 0);  // priority first; its widths follow the content
+        moves->setSortIndicator(4, Qt::AscendingOrder);
+        w->close();
+        w.reset();
+        const QString settings = box.SettingsText();
+        QVERIFY2(settings.contains("[DView]") && settings.contains("[DViewM]"), qPrintable(settings));
+
+        auto again = box.Start({"four.pgn"});
+        ShowMain(*again);
+        QApplication::processEvents();
+        games = again->findChild<app::TfGamesList*>()->View()->horizontalHeader();
+        moves = again->findChild<app::TfMoveList*>()->Grid()->horizontalHeader();
+        QCOMPARE(games->sortIndicatorSection(), 2);
+        QCOMPARE(games->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(games->sectionSize(1), 123);
+        QCOMPARE(games->visualIndex(3), 0);
+        const QAbstractItemModel* rows = again->findChild<app::TfGamesList*>()->View()->model();
+        QCOMPARE(rows->index(0, 2).data().toString(), QString("33"));  // sorted as kept
+        QCOMPARE(moves->visualIndex(4), 0);
+        QCOMPARE(moves->sortIndicatorSection(), 4);
     }
 
     void gamesListSortsSelectsAndDeletes() {
