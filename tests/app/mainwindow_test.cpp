@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,6 +14,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
@@ -771,6 +774,27 @@ class MainWindowTest : public QObject {
         again->close();
         again.reset();
         QVERIFY(box.SettingsText().contains("Levels=0"));
+    }
+
+    // The help pages the Help menu opens share one stylesheet, found beside them.
+    void helpPagesShareOneStylesheet() {
+        const QDir bin(TVX_BIN_DIR);
+        QVERIFY(QFileInfo(bin.filePath("tavlix.css")).size() > 0);
+        QStringList pages{"ReadMe.htm"};
+        for (const char* kind : {"Chess", "Draughts", "Shogi", "Gomoku", "Jungle", "Explosion"})
+            pages << QString("Rules/%1.htm").arg(kind);
+        const QRegularExpression link("<link rel=\"stylesheet\" href=\"([^\"]+)\">");
+        for (const QString& page : pages) {
+            QFile file(bin.filePath(page));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(page));
+            const QString text = QString::fromUtf8(file.readAll());
+            QVERIFY2(!text.contains("<style"), qPrintable(page));
+            const QRegularExpressionMatch found = link.match(text);
+            QVERIFY2(found.hasMatch(), qPrintable(page));
+            const QString sheet = QFileInfo(file).dir().filePath(found.captured(1));
+            QCOMPARE(QFileInfo(sheet).canonicalFilePath(),
+                     QFileInfo(bin.filePath("tavlix.css")).canonicalFilePath());
+        }
     }
 
     void levelsDialogTemplatesTextAndApply() {
