@@ -54,30 +54,6 @@ EloEstimate EstimateElo(int wins, int draws, int losses) {
 
 namespace {
 
-// Whether two records of the kind name the same move, whatever the bytes a generator leaves
-// for the search (priority, marks).
-bool SameMove(rules::GameKind kind, const uint8_t* a, const uint8_t* b) {
-    using rules::GameKind;
-    if (kind == GameKind::Draughts) {
-        rules::DraughtsMove x, y;
-        std::memcpy(&x, a, sizeof x);
-        std::memcpy(&y, b, sizeof y);
-        return x.PathLength == y.PathLength &&
-               std::equal(x.Path.begin(), x.Path.begin() + x.PathLength + 1, y.Path.begin());
-    }
-    if (kind == GameKind::Gomoku || kind == GameKind::Explosion) {
-        rules::StoneMove x, y;
-        std::memcpy(&x, a, sizeof x);
-        std::memcpy(&y, b, sizeof y);
-        return x.Square() == y.Square();
-    }
-    rules::PieceMove x, y;
-    std::memcpy(&x, a, sizeof x);
-    std::memcpy(&y, b, sizeof y);
-    return x.From == y.From && x.To == y.To && x.Piece == y.Piece && x.Victim == y.Victim &&
-           x.Special == y.Special;
-}
-
 // Where a game starts: a kind and rules, a start position (none: the kind's own) and moves
 // already played from it (generator order, as game records store them).
 struct Opening {
@@ -410,7 +386,7 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
             int found = -1;
             if (choice.Record.size() == static_cast<size_t>(legal.MoveSize)) {
                 for (int i = 0; i < legal.Count() && found < 0; ++i) {
-                    if (SameMove(g.Kind, legal.Record(i), choice.Record.data())) found = i;
+                    if (rules::SameMove(g.Kind, legal.Record(i), choice.Record.data())) found = i;
                 }
             }
             if (found < 0) {

@@ -650,6 +650,39 @@ void CurrentGame::DeleteAllAnalysis() {
     AfterEdit();
 }
 
+int CurrentGame::AddLine(const engine::LineRecord& line) {
+    const int ply = CurrentPly();
+    LoadCurrentPosition();
+    const int size = rules_.Geo.MoveSize;
+    std::vector<uint8_t> record(static_cast<size_t>(size));
+    int added = 0;
+    for (int i = 0; i < line.Length; ++i) {
+        // The line's first move counts in the legal moves of the position, the later ones in
+        // the generator's list (as the search stores them).
+        rules_.GenerateMoves();
+        if (i == 0) rules_.LegalMoves(false);
+        const int number = line.Moves[static_cast<size_t>(i)];
+        if (number >= rules_.MoveCount()) break;
+        std::copy_n(rules_.MoveAt(number), size, record.begin());
+        // The record keeps a move's number in the legal moves of its position.
+        rules_.ListLegalMoves();
+        int legal = -1;
+        for (int k = 0; k < rules_.MoveCount() && legal < 0; ++k) {
+            if (rules::SameMove(rules_.Kind(), record.data(), rules_.MoveAt(k))) legal = k;
+        }
+        if (legal < 0) break;
+        RecordMove(static_cast<uint16_t>(legal), rules_.MoveAt(legal));
+        ++added;
+    }
+    if (added > 0) {
+        GoToPly(ply);
+        RefreshPosition();
+        host_.DocumentModified();
+    }
+    host_.RefreshViews();
+    return added;
+}
+
 void CurrentGame::InsertNullMove() {
     PlayMove(NullMove, false);
 }

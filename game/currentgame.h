@@ -175,6 +175,10 @@ class CurrentGame {
     void DeleteAllMoveTime();
     void DeleteAllAnalysis();
     void InsertNullMove();
+    // Adds a line the engine searched from the current position to the record: each move
+    // follows the record where it has that move, else opens a variation; the position shown
+    // stays. Returns the number of moves the line gave (it stops at a move that is not legal).
+    int AddLine(const engine::LineRecord& line);
     // Goes to the position after the first move of the displayed line whose text contains
     // `text`; "Move not found" otherwise.
     bool FindMove(std::string_view text);

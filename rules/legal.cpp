@@ -1,5 +1,6 @@
 // Legality and check marks on top of the pseudo-legal generator: a move is legal when the
 // generation after it does not find the mover's king attacked (or captured).
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -473,6 +474,27 @@ void Rules::CheckMark(uint8_t* move, bool full) {
     }
     List = callerList;
     Gen = callerGen;
+}
+
+bool SameMove(GameKind kind, const uint8_t* a, const uint8_t* b) {
+    if (kind == GameKind::Draughts) {
+        DraughtsMove x, y;
+        std::memcpy(&x, a, sizeof x);
+        std::memcpy(&y, b, sizeof y);
+        return x.PathLength == y.PathLength &&
+               std::equal(x.Path.begin(), x.Path.begin() + x.PathLength + 1, y.Path.begin());
+    }
+    if (kind == GameKind::Gomoku || kind == GameKind::Explosion) {
+        StoneMove x, y;
+        std::memcpy(&x, a, sizeof x);
+        std::memcpy(&y, b, sizeof y);
+        return x.Square() == y.Square();
+    }
+    PieceMove x, y;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
+    return x.From == y.From && x.To == y.To && x.Piece == y.Piece && x.Victim == y.Victim &&
+           x.Special == y.Special;
 }
 
 }  // namespace tvx::rules

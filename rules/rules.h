@@ -212,4 +212,8 @@ class Rules {
 // Demoted code of a captured Shogi piece: promoted pieces go back to their base piece.
 int8_t Demote(int8_t code);
 
+// Whether two move records of a kind are the same move: the same squares, pieces and kind of
+// move, whatever the ordering and search bytes hold.
+bool SameMove(GameKind kind, const uint8_t* a, const uint8_t* b);
+
 }  // namespace tvx::rules

@@ -710,6 +710,21 @@ void TurnFlow::RefreshViews() {
         slots_.RequestRefresh(slot);
 }
 
+void TurnFlow::AddLineToGame(int index) {
+    if (!HasGame() || index <= 0 || index >= lines_.Count()) return;
+    // The line as it is now (the engine may search on meanwhile). The lines shown belong to the
+    // current position: a move or a navigation stops the search and shows the lines stored
+    // with the game from there.
+    const engine::LineRecord line = lines_[index];
+    WhenIdle([this, line] {
+        if (!HasGame()) return;
+        const int added = game_.AddLine(line);
+        ui_.ShowStatus(added > 0 ? "Line added to the game (" + std::to_string(added) + " moves)"
+                                 : "The line has no move to add");
+        RefreshAll();
+    });
+}
+
 void TurnFlow::GameEnded(uint8_t endState) {
     const game::TGame& g = game_.Game();
     const std::string reason = rules::EndReasonText(g.Kind, g.Rules.LineSize, endState);

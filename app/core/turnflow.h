@@ -147,6 +147,9 @@ class TurnFlow final : public engine::EngineHost, public game::GameHost, public 
     void Resign();
     // "Analyse, No Move" (0) and "Analyse, Do Move" (1).
     void Analyse(int tag);
+    // The engine's reported line `index` joins the record as a variation from the current
+    // position (where it was searched), once the engine is idle.
+    void AddLineToGame(int index);
     // "Analyse Next, No Move" (0) and "Analyse Next, Do Move" (1): the last best move of this
     // position is left out and the engine looks for the next one.
     void AnalyseNext(int tag);

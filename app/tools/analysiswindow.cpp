@@ -172,6 +172,10 @@ TfAnalysis::TfAnalysis(GameView& view, Hooks hooks, QWidget* parent)
         view_.Flow().Lines().Select(item->data(0, LineRole).toInt() + 1);
         view_.Flow().Slots().RequestRefresh(ReportSlots::AnalysisBoard);
     });
+    // A double click adds the line to the game as a variation.
+    connect(lines_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (item != nullptr) view_.Flow().AddLineToGame(item->data(0, LineRole).toInt() + 1);
+    });
     lines_->setItemDelegate(new LineDelegate(lines_));
     lines_->setMouseTracking(true);
     lines_->viewport()->installEventFilter(this);

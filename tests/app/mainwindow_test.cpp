@@ -34,6 +34,7 @@
 #include "app/tools/analysiswindow.h"
 #include "app/tools/clockwindow.h"
 #include "app/tools/movelistwindow.h"
+#include "game/replay.h"
 #include "game/tables.h"
 #include "rules/notation.h"
 #include "rules/positiontext.h"
@@ -51,6 +52,20 @@ namespace {
 // step dies with its window.
 void After(QObject* window, int ms, std::function<void()> step) {
     QTimer::singleShot(ms, window, std::move(step));
+}
+
+// Analyses the current position for a moment (Escape stops it), then finds the row of the
+// analysis window's newest line with three moves or more; -1 when there is none.
+int AnalyseAndFindALongLine(app::TfMain& w, app::TfAnalysis& analysis) {
+    After(&w, 400, [&w] { QTest::keyClick(&w, Qt::Key_Escape); });
+    w.Action("AnalyseNoMove1")->trigger();
+    if (!QTest::qWaitFor([&w] { return !w.Flow().EngineRunning(); }, 10000)) return -1;
+    w.Flow().Slots().RefreshAll();
+    const QTreeWidget* list = analysis.Lines();
+    const engine::LineList& lines = w.Flow().Lines();
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        if (lines[lines.Count() - 1 - row].Length >= 3) return row;
+    return -1;
 }
 
 // Runs `step` during a search once `ready` holds (checked every 20 ms), so that a slow or busy
@@ -1086,6 +1101,55 @@ class MainWindowTest : public QObject {
                      engine::ShortCount(static_cast<int64_t>(lines[lines.Count() - 1].Nodes))));
     }
 
+    // A double click on a reported line adds it to the game as a variation from the position it
+    // was searched in; the position shown stays.
+    void doubleClickAddsALineToTheGame() {
+        Sandbox box;
+        box.Write("d4.pgn", "[Event \"e\"]\n\n1. d4 *\n");
+        auto w = box.Start({"d4.pgn"});
+        ShowMain(*w);
+        w->Tools().SetVisible(app::ToolId::Analysis, true);
+        auto* analysis = w->findChild<app::TfAnalysis*>();
+        QVERIFY(analysis != nullptr);
+        Trigger(*w, "FirstMove1");
+        QCOMPARE(w->Flow().Game().CurrentPly(), 0);
+        const int row = AnalyseAndFindALongLine(*w, *analysis);
+        QVERIFY(row >= 0);
+        QTreeWidget* list = analysis->Lines();
+        QStringList moves;  // the row's moves, without numbers and reason
+        for (const QString& word : list->topLevelItem(row)->text(3).split(' '))
+            if (!word.endsWith('.') && !word.startsWith('(')) moves << word;
+        const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY2(w->statusBar()->currentMessage().startsWith("Line added to the game"),
+                     qPrintable(w->statusBar()->currentMessage()));
+        QCOMPARE(w->Flow().Game().CurrentPly(), 0);
+        QVERIFY(w->Documents().Current().Modified);
+        // The displayed line is now the added one: its moves are the row's.
+        const game::TGame& g = w->Flow().Game().Game();
+        rules::Rules r;
+        r.SetupGame(g.Kind, g.Rules);
+        r.CopyPosition(g.StartPosition, r.Current);
+        QStringList recorded;
+        for (const game::MoveList* l = g.FirstMoves.get(); l != nullptr;) {
+            const game::MoveNode& node = l->CurrentEntry();
+            r.ListLegalMoves();
+            recorded << QString::fromStdString(
+                rules::MoveToText(r, r.MoveAt(node.Move), true, rules::NotationSettings{}));
+            game::PlayListedMove(r, node.Move);
+            l = node.Next.get();
+        }
+        QCOMPARE(recorded, moves);
+        QCOMPARE(g.FirstMoves->Count(), moves[0] == "d4" ? 1 : 2);  // d4 stays
+
+        // The same line again follows the moves the record has: no second variation.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(g.FirstMoves->Count(), moves[0] == "d4" ? 1 : 2);
+        QCOMPARE(w->Flow().Game().CurrentPly(), 0);
+    }
+
     void pointingAtAMoveShowsItsPositionOnTheAnalysisBoard() {
         Sandbox box;
         auto w = box.Start();
@@ -1097,19 +1161,12 @@ class MainWindowTest : public QObject {
         for (app::TfBoard* b : w->findChildren<app::TfBoard*>())
             if (b->IsAnalysisBoard()) board = b;
         QVERIFY(analysis != nullptr && board != nullptr);
-        After(w.get(), 400, [&] { QTest::keyClick(w.get(), Qt::Key_Escape); });
-        Trigger(*w, "AnalyseNoMove1");
-        QTRY_VERIFY(!w->Flow().EngineRunning());
-        w->Flow().Slots().RefreshAll();
-
         // The newest line with three moves or more: point at its second move's text, then past
         // its moves, then leave the list.
+        const int row = AnalyseAndFindALongLine(*w, *analysis);
+        QVERIFY(row >= 0);
         QTreeWidget* list = analysis->Lines();
         const engine::LineList& lines = w->Flow().Lines();
-        int row = 0;
-        while (row < list->topLevelItemCount() && lines[lines.Count() - 1 - row].Length < 3)
-            ++row;
-        QVERIFY(row < list->topLevelItemCount());
         const int index = lines.Count() - 1 - row;
         list->setCurrentItem(list->topLevelItem(list->topLevelItemCount() - 1));  // another line
         QTreeWidgetItem* item = list->topLevelItem(row);
