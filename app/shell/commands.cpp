@@ -358,10 +358,11 @@ std::vector<Command> TfMain::DeclareCommands() {
     document(ItemCommand(clock, "Restart Clock", "RestartClock1", "", state(-1)));
     add(SeparatorIn(clock));
     document(ItemCommand(clock, "Player 1 Clock...", "Player1Clock1", "",
-                         [this] { SetPlayerClock(0); }));
+                         [this] { levels_->SetPlayerClock(0); }));
     document(ItemCommand(clock, "Player 2 Clock...", "Player2Clock1", "",
-                         [this] { SetPlayerClock(1); }));
-    document(ItemCommand(clock, "Set Move Time...", "SetMoveTime1", "", [this] { SetMoveTime(); }));
+                         [this] { levels_->SetPlayerClock(1); }));
+    document(ItemCommand(clock, "Set Move Time...", "SetMoveTime1", "",
+                         [this] { levels_->SetMoveTime(); }));
     add(SeparatorIn(clock));
     auto clockView = [this] {
         return [this](bool) {
@@ -401,18 +402,18 @@ std::vector<Command> TfMain::DeclareCommands() {
         // Common levels, or the player whose levels are edited.
         auto shown = [this, i](const game::TGame& g) {
             if (i == 0) return !g.PlayerLevels;
-            return g.PlayerLevels && (editedLevel_ == 1) == (i == 2);
+            return g.PlayerLevels && (levels_->EditedIndex() == 1) == (i == 2);
         };
         document(ChoiceCommand(levels, "LevelsOf", which[i], "", i == 0, [this, i] {
-            editedLevel_ = i == 0 ? 2 : i - 1;
+            levels_->SetEditedIndex(i == 0 ? 2 : i - 1);
             if (flow_->HasGame()) {
                 flow_->Game().Game().PlayerLevels = i != 0;
-                LevelsChanged();
+                levels_->Changed();
             }
         })).CheckedWhen(ofGame(shown));
     }
     add(SeparatorIn(levels));
-    document(ItemCommand(levels, "Levels...", "Levels2", "", [this] { ShowLevels(0); }));
+    document(ItemCommand(levels, "Levels...", "Levels2", "", [this] { levels_->ShowWindow(0); }));
     namespace LevelType = engine::LevelType;
     const std::pair<const char*, int> types[8] = {
         {"Infinite", LevelType::Infinite},        {"Fixed Depth...", LevelType::FixedDepth},
@@ -423,20 +424,21 @@ std::vector<Command> TfMain::DeclareCommands() {
         const QString shortcut = type == LevelType::WinIn     ? "Ctrl+W"
                                  : type == LevelType::Minimal ? "Ctrl+P"
                                                               : "";
-        document(ItemCommand(levels, caption, "", shortcut, [this, type] { SetLevel(type); }));
+        document(
+            ItemCommand(levels, caption, "", shortcut, [this, type] { levels_->SetLevel(type); }));
     }
     document(ItemCommand(levels, "Time Controls...", "TimeControls1", "",
-                         [this] { ShowLevels(LevelType::TimeControl); }));
+                         [this] { levels_->ShowWindow(LevelType::TimeControl); }));
     document(ItemCommand(levels, "Set Free Time...", "SetFreeTime1", "",
-                         [this] { SetLevelTimes(false); }));
+                         [this] { levels_->SetTimes(false); }));
     document(ItemCommand(levels, "Set Incremental Time...", "SetIncrementalTime1", "",
-                         [this] { SetLevelTimes(true); }));
+                         [this] { levels_->SetTimes(true); }));
     add(MenuCommand(levels, "Template", "Template1"));
     const auto& all = engine::LevelTemplates();
     for (int i = 0; i < engine::LevelTemplateCount; ++i) {
         document(ChoiceCommand(
             "Template1", "Template", Q(engine::LevelTemplateText(all[static_cast<size_t>(i)])),
-            "LevelX" + QString::number(i), false, [this, i] { SetLevelTemplate(i); }));
+            "LevelX" + QString::number(i), false, [this, i] { levels_->SetTemplate(i); }));
     }
 
     // ---- Analysis ----
@@ -484,8 +486,8 @@ std::vector<Command> TfMain::DeclareCommands() {
                       &settings_.Analysis.AnalysisSave,
                       [this](bool on) { flow_->Lines().AutosaveEnabled = on; }));
     add(ItemCommand(analysis, "|- Analysis Autosave Time...", "AnalysisAutosaveTime1", "", [this] {
-        const auto ms =
-            AskMilliseconds("Save Analysis Period", settings_.Analysis.SaveAnalysisTime, 359999999);
+        const auto ms = ask_->AskTime("Save Analysis Period", settings_.Analysis.SaveAnalysisTime,
+                                      0, 359999999, 0);
         if (!ms) return;
         settings_.Analysis.SaveAnalysisTime = static_cast<int32_t>(*ms);
         flow_->Lines().AutosaveMs = static_cast<uint64_t>(*ms);
@@ -643,7 +645,7 @@ std::vector<Command> TfMain::DeclareCommands() {
     add(SwitchCommand(board, "Slide Pieces", "SlidePieces1", &settings_.Board.SlidePieces,
                       boardView("Sliding pieces", "Jumping pieces")));
     add(ItemCommand(board, "|- Slide Time...", "SlideTime1", "", [this] {
-        const auto ms = AskMilliseconds("Slide Time", settings_.Board.SlideTime, 60000);
+        const auto ms = ask_->AskTime("Slide Time", settings_.Board.SlideTime, 0, 60000, 0);
         if (ms) settings_.Board.SlideTime = static_cast<int32_t>(*ms);
     }));
     add(SeparatorIn(board));

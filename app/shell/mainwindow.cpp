@@ -85,6 +85,11 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
     flow_ = std::make_unique<TurnFlow>(*this, sounds_, programDir_);
     flow_->Game().FileStats = &fileStats_;
     view_ = std::make_unique<GameView>(*flow_, settings_);
+    LevelCommands::Hooks levelHooks;
+    levelHooks.Modified = [this] { DocumentModified(); };
+    levelHooks.Status = [this](std::string_view text) { ShowStatus(text); };
+    levelHooks.MenusChanged = [this] { MenusChanged(); };
+    levels_ = std::make_unique<LevelCommands>(*flow_, *ask_, *this, std::move(levelHooks));
     pictures_ = std::make_unique<BoardPictures>(*view_, programDir_);
     // Position set-up on the main board (its window is registered with the others).
     PositionSetup::Hooks setup;
@@ -249,7 +254,7 @@ void TfMain::CollectSettings() {
         placement.Width = width();
         placement.Height = height();
     }
-    settings_.View.Levels = levels_ != nullptr && levels_->isVisible();
+    settings_.View.Levels = levels_->WindowShown();
     TurnFlow& f = *flow_;
     settings_.Engine.Options.CopyValues(f.Session().Options);
     settings_.Engine.ResignScore = f.ResignScore;
@@ -393,7 +398,7 @@ void TfMain::showEvent(QShowEvent* event) {
         if (item != nullptr && item->isChecked() && tools_->Available(ToolId(i)))
             tools_->SetVisible(ToolId(i), true);
     }
-    if (settings_.View.Levels) ShowLevels(0);
+    if (settings_.View.Levels) levels_->ShowWindow(0);
     const bool firstRun = settings_.Statistics.RunCount == 1;
     if (firstRun) DefaultLayout();
     flow_->Engine().Clock.Reset();

@@ -25,6 +25,7 @@
 #include "app/drawing/boardrender.h"
 #include "app/drawing/pieceimages.h"
 #include "app/shell/commands.h"
+#include "app/shell/levelcommands.h"
 #include "app/tools/toolwindows.h"
 #include "game/positioneditor.h"
 #include "game/settings.h"
@@ -196,13 +197,6 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     void FindMove();
     void ReplayMoves();
     void EnterMoves();
-    void SetPlayerClock(int side);
-    void SetMoveTime();
-    void SetLevel(int type);
-    void SetLevelTemplate(int index);
-    void SetLevelTimes(bool incremental);
-    // The level dialog for the level being edited; a type other than 0 comes preselected.
-    void ShowLevels(int type);
     void OpenAnalysis();
     void SaveAnalysis(bool askName);
     void StepAnalysisLine(int step);
@@ -258,12 +252,6 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     // "Generate Figures": the pages' images of the current game's kind into Data/F/.
     void FiguresCommand();
     void AskVisibility(int side);
-    // The time input for a duration in milliseconds; none when cancelled.
-    std::optional<int64_t> AskMilliseconds(const QString& caption, int64_t value, int64_t max,
-                                           int64_t defaultValue = 0);
-    // The level the level commands edit: 2 common, 0 player 1, 1 player 2.
-    engine::Level& EditedLevel();
-    void LevelsChanged();
 
     void Remember(const QString& text);
 
@@ -279,6 +267,8 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     // Game files read and written since the statistics were last written.
     support::FileStatistics fileStats_;
     std::unique_ptr<TurnFlow> flow_;
+    // The commands of the Levels and Clock menus, with the level window.
+    std::unique_ptr<LevelCommands> levels_;
     // What the tool windows read, and the boards' look and piece pictures.
     std::unique_ptr<GameView> view_;
     std::unique_ptr<BoardPictures> pictures_;
@@ -302,7 +292,6 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     QPointer<TfBoard> board_;
     QPointer<TfBoard> analysisBoard_;
     QPointer<TfEngineParameters> parameters_;
-    QPointer<TfLevels> levels_;
     QPointer<TfClock> clock_;
     QPointer<TfMoveList> moveList_;
     QPointer<TfAnalysis> analysis_;
@@ -329,7 +318,6 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     bool shownOnce_ = false;
     bool closePending_ = false;
     bool settingsWritten_ = false;
-    int editedLevel_ = 2;
     int promoteTo_ = 0;
     uint64_t lastPump_ = 0;
     uint64_t longestPumpGap_ = 0;

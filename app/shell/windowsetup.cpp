@@ -223,11 +223,11 @@ QWidget* TfMain::MakeBoard(bool analysis) {
     }
     context.SetFixedDepth = [this](int depth) {
         if (!flow_->HasGame()) return true;
-        engine::Level& level = EditedLevel();
+        engine::Level& level = levels_->Edited();
         if (level.Type == engine::LevelType::FixedDepth && level.Depth == depth) return false;
         level.Type = engine::LevelType::FixedDepth;
         level.Depth = static_cast<uint8_t>(std::max(1, depth));
-        LevelsChanged();
+        levels_->Changed();
         return true;
     };
     auto* board = new TfBoard(std::move(context), analysis);
