@@ -56,6 +56,16 @@ std::unique_ptr<app::TfMain> StartWithBoard(Sandbox& box, std::vector<std::strin
     return w;
 }
 
+// Four games whose rounds (10, 2, 1, 33) sort differently as numbers and as text.
+QByteArray FourGames() {
+    QByteArray file;
+    for (int round : {10, 2, 1, 33}) {
+        file += "[Event \"e\"]\n[Round \"" + QByteArray::number(round) + "\"]\n[White \"W" +
+                QByteArray::number(round) + "\"]\n\n1. e4 *\n\n";
+    }
+    return file;
+}
+
 }  // namespace
 
 class RecordWindowsTest : public QObject {
@@ -286,12 +296,7 @@ class RecordWindowsTest : public QObject {
     // the settings ("DView", "DViewM") and come back with them.
     void gridViewsKeepTheirColumns() {
         Sandbox box;
-        QByteArray file;
-        for (int round : {10, 2, 1, 33}) {
-            file += "[Event \"e\"]\n[Round \"" + QByteArray::number(round) + "\"]\n[White \"W" +
-                    QByteArray::number(round) + "\"]\n\n1. e4 *\n\n";
-        }
-        box.Write("four.pgn", file);
+        box.Write("four.pgn", FourGames());
         auto w = box.Start({"four.pgn"});
         ShowMain(*w);
         w->Tools().SetVisible(app::ToolId::Games, true);
@@ -326,12 +331,7 @@ class RecordWindowsTest : public QObject {
 
     void gamesListSortsSelectsAndDeletes() {
         Sandbox box;
-        QByteArray file;
-        for (int round : {10, 2, 1, 33}) {
-            file += "[Event \"e\"]\n[Round \"" + QByteArray::number(round) + "\"]\n[White \"W" +
-                    QByteArray::number(round) + "\"]\n\n1. e4 *\n\n";
-        }
-        box.Write("four.pgn", file);
+        box.Write("four.pgn", FourGames());
         auto w = box.Start({"four.pgn"});
         ShowMain(*w);
         w->Tools().SetVisible(app::ToolId::Games, true);
