@@ -312,7 +312,8 @@ class RecordWindowsTest : public QObject {
         w->close();
         w.reset();
         const QString settings = box.SettingsText();
-        QVERIFY2(settings.contains("[DView]") && settings.contains("[DViewM]"), qPrintable(settings));
+        QVERIFY2(settings.contains("[DView]") && settings.contains("[DViewM]"),
+                 qPrintable(settings));
 
         auto again = box.Start({"four.pgn"});
         ShowMain(*again);
