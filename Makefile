@@ -7,7 +7,7 @@ TEST_DIR := build-test
 REFDATA ?= $(abspath ../shared/refdata)
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench format clean install check-install
+.PHONY: all deps configure build run test bench format clean install check-install package
 
 all: build
 
@@ -39,6 +39,12 @@ install: build
 # Installs the release build into a scratch folder and starts the installed programs there.
 check-install: build
 	bash scripts/check-install.sh $(RELEASE_DIR)
+
+# The Debian package $(RELEASE_DIR)/tavlix_VERSION_ARCH.deb of the release build, checked by lintian.
+# scripts/check-package.sh installs it with apt, tries it and removes it.
+package: build
+	@bash scripts/install-deps.sh --package
+	bash scripts/make-package.sh $(RELEASE_DIR)
 
 bench: build
 	$(RELEASE_DIR)/bin/tavlix-bench

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Tavlix need.
 # Only missing packages are installed; when everything is present this returns at once.
+# With --package, also what building and checking the Debian package needs.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,9 @@ packages=(
   shared-mime-info desktop-file-utils
   fonts-liberation2 fonts-dejavu-core fonts-droid-fallback fonts-symbola
 )
+if [[ "${1:-}" == "--package" ]]; then
+  packages+=(dpkg-dev lintian man-db)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

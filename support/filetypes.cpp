@@ -445,6 +445,7 @@ std::string DesktopEntryText(const fs::path& executable, std::span<const FileTyp
         "Icon=" + std::string(ProgramIconName) + "\n" +
         "Terminal=false\n"
         "Categories=Game;BoardGame;\n"
+        "Keywords=chess;draughts;checkers;shogi;gomoku;jungle;engine;analysis;PGN;PDN;\n"
         "MimeType=\n";
     return WithMimeTypes(text, types);
 }

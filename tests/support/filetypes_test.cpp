@@ -317,6 +317,7 @@ TEST(FileTypes, RegisterWritesEveryPieceAndUnregisterTakesThemAway) {
     for (const std::string line :
          {"[Desktop Entry]", "Type=Application", "Name=Tavlix", "Icon=tavlix",
           "Categories=Game;BoardGame;",
+          "Keywords=chess;draughts;checkers;shogi;gomoku;jungle;engine;analysis;PGN;PDN;",
           "MimeType=application/vnd.chess-pgn;application/x-chess-pgn;application/x-tavlix-fen;"})
         EXPECT_NE(entry.find(line + "\n"), std::string::npos) << line;
     const size_t exec = entry.find("\nExec=");
