@@ -116,10 +116,11 @@ std::vector<Command> TfMain::DeclareCommands() {
     document(
         ItemCommand(file, "&Delete...", "Delete1", "", idle([this] { documents_->Delete(); })));
     add(SeparatorIn(file));
-    document(ItemCommand(file, "&Print...", "Print1", "", [this] { ShowPrint(); }));
-    add(ItemCommand(file, "P&rinter Setup...", "PrinterSetup1", "", [this] { SetupPrinter(); }));
+    document(ItemCommand(file, "&Print...", "Print1", "", [this] { print_->ShowPrint(); }));
+    add(ItemCommand(file, "P&rinter Setup...", "PrinterSetup1", "",
+                    [this] { print_->SetupPrinter(); }));
     add(ItemCommand(file, "File &Extensions...", "FileExtensions1", "",
-                    [this] { ShowFileExtensions(); }));
+                    [this] { dialogs_->ShowFileExtensions(); }));
     add(ItemCommand(file, "Save Se&ttings", "SaveSettings1", "", [this] { WriteSettings(); }));
     add(SeparatorIn(file));
     add(ItemCommand(file, "E&xit", "Exit1", "", [this] { close(); })).EnabledWhen([this, mode] {
@@ -548,13 +549,13 @@ std::vector<Command> TfMain::DeclareCommands() {
     for (const auto& [caption, name, option] : options) {
         const int o = option;
         Command& item =
-            add(ItemCommand(engineMenu, caption, name, "", [this, o] { EngineOptionItem(o); }));
+            add(ItemCommand(engineMenu, caption, name, "", [this, o] { engine_->OptionItem(o); }));
         item.EngineOption = o;
         // The mark of a check option shows the option's value.
         item.Checkable = engine::EngineOptions()[o].Kind == engine::OptionCheck;
     }
     add(ItemCommand(engineMenu, "Engine Parameters...", "EngineParameters1", "",
-                    [this] { ShowEngineParameters(); }));
+                    [this] { engine_->ShowParameters(); }));
     add(SeparatorIn(engineMenu));
     add(SwitchCommand(engineMenu, "Use Hash Table", "HashTable1", &settings_.Engine.HashTable,
                       [this](bool on) {
@@ -563,7 +564,7 @@ std::vector<Command> TfMain::DeclareCommands() {
                           });
                       }));
     add(ItemCommand(engineMenu, "|- Hash Table Positions...", "HashTablePositions1", "Ctrl+H",
-                    [this] { AskHashPositions(); }));
+                    [this] { engine_->AskHashPositions(); }));
     add(ItemCommand(engineMenu, "|- Clear Hash Table", "ClearHashTable1", "",
                     idle([this] { flow_->Session().Table.ClearHash(); })));
     add(ItemCommand(engineMenu, "|- Refresh Hash Table", "RefreshHashTable1", "",
@@ -579,10 +580,11 @@ std::vector<Command> TfMain::DeclareCommands() {
     const std::tuple<const char*, const char*, int*, QStringList> priorities[3] = {
         {"Process Priority",
          "PriorityProcess",
-         &priorityProcess_,
+         &engine_->ProcessPriority,
          {"Idle", "Normal", "High", "Real Time"}},
-        {"MainThread Priority", "PriorityMainThread", &priorityMainThread_, threadLevels},
-        {"Engine Thread Priority", "PriorityEngineThread", &priorityEngineThread_, threadLevels},
+        {"MainThread Priority", "PriorityMainThread", &engine_->MainThreadPriority, threadLevels},
+        {"Engine Thread Priority", "PriorityEngineThread", &engine_->EngineThreadPriority,
+         threadLevels},
     };
     for (const auto& [caption, group, value, names] : priorities) {
         Command& sub = add(MenuCommand("Others1", caption, ""));
@@ -592,12 +594,12 @@ std::vector<Command> TfMain::DeclareCommands() {
             add(ChoiceCommand(sub.Name, group, names[i], QString(group) + QString::number(i),
                               *value == i, [this, setting, i] {
                                   *setting = i;
-                                  ApplyPriorities();
+                                  engine_->ApplyPriorities();
                               }));
         }
     }
     add(ItemCommand(engineMenu, "Calculate Speed Mark...", "CalculateSpeedMark1", "", [this] {
-        CalculateSpeedMark();
+        engine_->CalculateSpeedMark();
     })).EnabledWhen([this] { return flow_->HasGame() && !flow_->EngineRunning(); });
 
     // ---- Board ----
@@ -649,23 +651,24 @@ std::vector<Command> TfMain::DeclareCommands() {
         if (ms) settings_.Board.SlideTime = static_cast<int32_t>(*ms);
     }));
     add(SeparatorIn(board));
-    add(ItemCommand(board, "Design...", "Design1", "", [this] { ShowBoardDesign(); }));
+    add(ItemCommand(board, "Design...", "Design1", "",
+                    [this] { pictureCommands_->ShowBoardDesign(); }));
     add(ItemCommand(board, "Player 1 Visible...", "Player1Visible1", "",
-                    [this] { AskVisibility(0); }));
+                    [this] { pictureCommands_->AskVisibility(0); }));
     add(ItemCommand(board, "Player 2 Visible...", "Player2Visible1", "",
-                    [this] { AskVisibility(1); }));
+                    [this] { pictureCommands_->AskVisibility(1); }));
     document(ItemCommand(board, "Copy Graphics Content", "CopyGraphicsContent1", "",
-                         [this] { CopyGraphics(); }));
+                         [this] { pictureCommands_->CopyGraphics(); }));
     document(ItemCommand(board, "Save Graphics Content As...", "SaveGraphicsContentAs1", "",
-                         [this] { SaveGraphics(); }));
+                         [this] { pictureCommands_->SaveGraphics(); }));
     add(SeparatorIn(board));
-    add(ItemCommand(board, "Sounds...", "Sounds1", "", [this] { ShowSounds(); }));
+    add(ItemCommand(board, "Sounds...", "Sounds1", "", [this] { dialogs_->ShowSounds(); }));
 
     // ---- View ----
     const QString view = "View1";
     add(MenuCommand({}, "&View", view));
     add(SwitchCommand(view, "Logo", "Logo1", &settings_.View.Logo,
-                      [this](bool on) { ShowLogo(on); }));
+                      [this](bool on) { dialogs_->ShowLogo(on); }));
     add(SeparatorIn(view));
     const std::tuple<const char*, const char*, bool*> windows[ToolCount] = {
         {"Games", "Ctrl+Alt+G", &settings_.View.PGN},
@@ -737,17 +740,17 @@ std::vector<Command> TfMain::DeclareCommands() {
     const QString help = "Help1";
     add(MenuCommand({}, "&Help", help));
     add(ItemCommand(help, "Help", "Help2", "F1",
-                    [this] { OpenHelpFile(programDir_ / "Help.rtf"); }));
+                    [this] { dialogs_->OpenHelpFile(programDir_ / "Help.rtf"); }));
     add(ItemCommand(help, "Read Me", "ReadMe1", "",
-                    [this] { OpenHelpFile(programDir_ / "ReadMe.htm"); }));
+                    [this] { dialogs_->OpenHelpFile(programDir_ / "ReadMe.htm"); }));
     add(MenuCommand(help, "Game Rules", "GameRules1"));
     for (int kind = 1; kind <= 6; ++kind) {
         const QString name = Q(rules::KindName(rules::GameKind(kind)));
-        add(ChoiceCommand("GameRules1", "GameRules", name, "GameRule" + QString::number(kind),
-                          false,
-                          [this, name] {
-                              OpenHelpFile(programDir_ / "Rules" / (name.toStdString() + ".htm"));
-                          }))
+        add(ChoiceCommand(
+                "GameRules1", "GameRules", name, "GameRule" + QString::number(kind), false,
+                [this, name] {
+                    dialogs_->OpenHelpFile(programDir_ / "Rules" / (name.toStdString() + ".htm"));
+                }))
             // The rules of the game shown are marked.
             .CheckedWhen([this, kind]() -> std::optional<bool> {
                 if (!flow_->HasGame() || static_cast<int>(flow_->Game().Game().Kind) != kind)
@@ -757,23 +760,24 @@ std::vector<Command> TfMain::DeclareCommands() {
     }
     add(SeparatorIn(help));
     add(ItemCommand(help, "Parameters Help...", "ParametersHelp1", "",
-                    [this] { ShowParametersHelp(); }));
-    add(ItemCommand(help, "Messages...", "Messages1", "", [this] { ShowMessages(); }));
+                    [this] { dialogs_->ShowParametersHelp(); }));
+    add(ItemCommand(help, "Messages...", "Messages1", "", [this] { dialogs_->ShowMessages(); }));
     // The program has no web page yet: the item stays disabled and says so.
     Command& homepage = add(ItemCommand(help, "Homepage", "Homepage1", "", {}));
     homepage.Enabled(Enabling::Never).StatusTip = "Tavlix has no web page yet";
     add(SeparatorIn(help));
     add(ItemCommand(help, "Generate Chess Numbers", "GenerateChessNumbers1", "",
-                    [this] { GenerateChessNumbers(); }));
+                    [this] { pictureCommands_->GenerateChessNumbers(); }));
     add(ItemCommand(help, "Generate Figures", "GenerateFigures1", "",
-                    [this] { FiguresCommand(); }));
+                    [this] { pictureCommands_->GenerateFigures(); }));
     add(ItemCommand(help, "Generate HTML Diagrams", "GenerateHTMLDiagrams1", "",
-                    [this] { HtmlDiagramsCommand(); }));
-    add(ItemCommand(help, "Image To FEN...", "ImageToFEN1", "", idle([this] { ImageToFen(); })));
+                    [this] { pictureCommands_->GenerateHtmlDiagrams(); }));
+    add(ItemCommand(help, "Image To FEN...", "ImageToFEN1", "",
+                    idle([this] { pictureCommands_->ImageToFen(); })));
     add(ItemCommand(help, "Generate Result Stats", "GenerateResultStats1", "", {}))
         .Enabled(Enabling::Never);
     add(SeparatorIn(help));
-    add(ItemCommand(help, "About...", "About1", "", [this] { About(); }));
+    add(ItemCommand(help, "About...", "About1", "", [this] { dialogs_->About(); }));
     return t;
 }
 

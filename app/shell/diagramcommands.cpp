@@ -1,12 +1,16 @@
-// The main window's diagram exports: "Generate HTML Diagrams" and "Generate Figures".
+// The picture commands that write pages and images: "Generate HTML Diagrams" and "Generate
+// Figures".
+#include "app/shell/picturecommands.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <vector>
 
+#include "app/board/boardpictures.h"
+#include "app/core/documents.h"
 #include "app/core/qtext.h"
+#include "app/core/turnflow.h"
 #include "app/drawing/figures.h"
-#include "app/shell/mainwindow.h"
 #include "game/htmldiagrams.h"
 
 namespace tvx::app {
@@ -32,16 +36,16 @@ class WaitCursor {
 
 }  // namespace
 
-void TfMain::HtmlDiagramsCommand() {
-    const game::GameCollection& games = flow_->Game().Games;
-    if (!documents_->HasCurrent() || games.Count() == 0) {
-        ShowInformation("Generate HTML Diagrams needs an open file with games");
+void PictureCommands::GenerateHtmlDiagrams() {
+    const game::GameCollection& games = context_.Flow.Game().Games;
+    if (!documents_.HasCurrent() || games.Count() == 0) {
+        context_.Ui.ShowInformation("Generate HTML Diagrams needs an open file with games");
         return;
     }
-    const Document& document = documents_->Current();
+    const Document& document = documents_.Current();
     if (document.File.empty()) {
-        ShowInformation("Save " + document.Name() +
-                        " first: the diagram pages are written beside the file");
+        context_.Ui.ShowInformation("Save " + document.Name() +
+                                    " first: the diagram pages are written beside the file");
         return;
     }
 
@@ -54,8 +58,9 @@ void TfMain::HtmlDiagramsCommand() {
     {
         WaitCursor wait;
         result = game::WriteHtmlDiagrams(
-            list, {document.File, programDir_ / "Data"}, [this](const std::string& problem) {
-                return WaitCursor::Pausing([&] { return AskRetry(problem); });
+            list, {document.File, context_.ProgramDir / "Data"},
+            [this](const std::string& problem) {
+                return WaitCursor::Pausing([&] { return context_.Ui.AskRetry(problem); });
             });
     }
 
@@ -77,33 +82,34 @@ void TfMain::HtmlDiagramsCommand() {
         std::string failed;
         for (const std::string& name : result.Failed)
             failed += "\n" + name;
-        ShowError("These files could not be written in " + folder + ":" + failed);
+        context_.Ui.ShowError("These files could not be written in " + folder + ":" + failed);
         status = "HTML diagrams: " + std::to_string(result.Failed.size()) +
                  " file(s) not written to " + folder;
     }
-    ShowStatus(status);
+    context_.Ui.ShowStatus(status);
 }
 
-void TfMain::FiguresCommand() {
-    if (!flow_->HasGame()) {
-        ShowInformation("Generate Figures needs an open game");
+void PictureCommands::GenerateFigures() {
+    if (!context_.Flow.HasGame()) {
+        context_.Ui.ShowInformation("Generate Figures needs an open game");
         return;
     }
-    const std::filesystem::path folder = dataDir_ / "Data" / "F";
+    const std::filesystem::path folder = context_.DataDir / "Data" / "F";
     FiguresResult result;
     {
         WaitCursor wait;
-        result = GenerateFigures(flow_->Rules().Geo, flow_->Game().Game().StartPosition,
-                                 pictures_->Look(), pictures_->Pieces(), folder);
+        result = app::GenerateFigures(context_.Flow.Rules().Geo,
+                                      context_.Flow.Game().Game().StartPosition, pictures_.Look(),
+                                      pictures_.Pieces(), folder);
     }
     if (!result.Problem.isEmpty()) {
-        ShowError(result.Problem.toStdString());
-        ShowStatus("Figures: " + std::to_string(result.Written.size()) + " images written to " +
-                   folder.string() + ", then writing failed");
+        context_.Ui.ShowError(result.Problem.toStdString());
+        context_.Ui.ShowStatus("Figures: " + std::to_string(result.Written.size()) +
+                               " images written to " + folder.string() + ", then writing failed");
         return;
     }
-    ShowStatus("Figures: " + std::to_string(result.Written.size()) + " images written to " +
-               folder.string());
+    context_.Ui.ShowStatus("Figures: " + std::to_string(result.Written.size()) +
+                           " images written to " + folder.string());
 }
 
 }  // namespace tvx::app

@@ -224,14 +224,18 @@ void TfMain::RebuildWindowMenu() {
 
 // ---- File and Game commands ----
 
-void TfMain::NewDocument() {
+void TfMain::NewDocumentOf(rules::GameKind kind, const rules::TGameOpt& opt) {
     // The game of the document shown so far lends its levels and players.
     std::optional<NewGameTemplate> from;
     if (flow_->HasGame()) from = NewGameTemplate::Of(flow_->Game().Game());
+    documents_->New(kind, opt, LocalNow(), ini_.get());
+    if (from) from->ApplyTo(flow_->Game().Game());
+}
+
+void TfMain::NewDocument() {
     const auto choice = ask_->AskNewGame(settings_.NewGame);
     if (!choice) return;
-    documents_->New(choice->first, choice->second, LocalNow(), ini_.get());
-    if (from) from->ApplyTo(flow_->Game().Game());
+    NewDocumentOf(choice->first, choice->second);
     flow_->RefreshAll();
     flow_->PlayGameSound(SoundEvent::NewGame);
     flow_->TurnDecision();
@@ -454,182 +458,6 @@ void TfMain::SaveAnalysis(bool askName) {
     }
 }
 
-// ---- Engine ----
-
-void TfMain::EngineOptionItem(int option) {
-    engine::EngineSession& session = flow_->Session();
-    const engine::TOption& o = session.Options[option];
-    std::string value;
-    switch (o.Kind) {
-        case engine::OptionCheck:
-            value = o.Value != 0 ? "false" : "true";
-            break;
-        case engine::OptionString: {
-            const auto text = ask_->AskText(Q(o.Name), Q(o.Name), Q(o.Text));
-            if (!text) {
-                UpdateEngineCaptions();
-                return;
-            }
-            value = text->toStdString();
-            break;
-        }
-        default: {
-            const auto number = ask_->AskInteger(
-                Q(o.Name), Q(o.Name) + " (default " + QString::number(o.Default) + ")", o.Value,
-                o.Min, o.Max);
-            if (!number) return;
-            value = std::to_string(*number);
-            break;
-        }
-    }
-    SetEngineOptions({{std::string(o.Name), value}});
-}
-
-void TfMain::SetEngineOptions(std::vector<std::pair<std::string, std::string>> changes) {
-    // The table and the book are not changed under a running search.
-    flow_->WhenIdle([this, changes = std::move(changes)] {
-        for (const auto& [name, value] : changes) {
-            const std::string problem = flow_->Session().SetOption(name, value);
-            if (!problem.empty()) ShowError(problem);
-        }
-        settings_.Engine.Options.CopyValues(flow_->Session().Options);
-        UpdateEngineCaptions();
-        if (parameters_ != nullptr) parameters_->ShowValues();
-    });
-}
-
-void TfMain::KeepPlace(QDialog* dialog, std::string_view section) {
-    // The dialog comes back where it was last closed.
-    game::WindowPlacement placement;
-    placement.Left = placement.Top = std::numeric_limits<int32_t>::min();
-    placement.Read(*ini_, section);
-    if (placement.Left != std::numeric_limits<int32_t>::min() &&
-        placement.Top != std::numeric_limits<int32_t>::min()) {
-        dialog->move(placement.Left, placement.Top);
-    }
-    connect(dialog, &QDialog::finished, this, [this, dialog, section = std::string(section)] {
-        game::WindowPlacement shown;
-        shown.Left = dialog->x();
-        shown.Top = dialog->y();
-        shown.Width = dialog->width();
-        shown.Height = dialog->height();
-        shown.Write(*ini_, section);
-    });
-}
-
-void TfMain::ShowSounds() {
-    if (!soundsDialog_) {
-        TfSounds::Hooks hooks;
-        hooks.AskFile = [this]() -> std::optional<std::filesystem::path> {
-            const auto file =
-                ask_->AskOpenFile("Sound File", "Sound Wave (*.wav)|*.wav|Any file (*.*)|*.*");
-            if (!file) return std::nullopt;
-            return std::filesystem::path(file->toStdString());
-        };
-        hooks.Report = [this](const std::string& problem) {
-            Remember(Q(problem));
-            ask_->Message(Dialogs::Kind::Warning, Q(problem));
-        };
-        soundsDialog_ = new TfSounds(settings_.Sounds, sounds_, std::move(hooks), this);
-        KeepPlace(soundsDialog_, "fSounds");
-    }
-    soundsDialog_->Start();
-    soundsDialog_->show();
-    soundsDialog_->raise();
-    soundsDialog_->activateWindow();
-}
-
-void TfMain::ShowFileExtensions() {
-    if (!fileExtensions_) {
-        TfFileExtensions::Hooks hooks;
-        hooks.Run = options_.DesktopTools ? options_.DesktopTools : SystemToolRunner();
-        hooks.Report = [this](const QString& problems) {
-            Remember(problems);
-            ask_->Message(Dialogs::Kind::Warning, problems);
-        };
-        // The running program is what the desktop starts for the files.
-        std::error_code error;
-        std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-        if (error || executable.filename() != "tavlix") executable = programDir_ / "tavlix";
-        fileExtensions_ = new TfFileExtensions(
-            support::UserDesktopFolders(),
-            support::ProgramFiles{executable, programDir_ / "Graphics" / "Icons"}, std::move(hooks),
-            this);
-        KeepPlace(fileExtensions_, "fFileExt");
-        KeepGridView(*fileExtensions_->Rows(), *ini_, "DViewFE");
-    }
-    fileExtensions_->Refresh();
-    fileExtensions_->show();
-    fileExtensions_->raise();
-    fileExtensions_->activateWindow();
-}
-
-void TfMain::ShowEngineParameters() {
-    if (parameters_ == nullptr) {
-        TfEngineParameters::Hooks hooks;
-        hooks.Change = [this](const std::vector<std::pair<std::string, std::string>>& changes) {
-            SetEngineOptions(changes);
-        };
-        hooks.ResetDefaults = [this] {
-            flow_->Session().Options.ResetOptions();
-            settings_.Engine.Options.CopyValues(flow_->Session().Options);
-            UpdateEngineCaptions();
-        };
-        hooks.Press = [this](int option) {
-            SetEngineOptions({{std::string(flow_->Session().Options[option].Name), std::string()}});
-        };
-        parameters_ = new TfEngineParameters(flow_->Session().Options, std::move(hooks), this);
-        parameters_->setObjectName("EngineParameters");
-        KeepPlace(parameters_, "fEngineParameters");
-    }
-    parameters_->ShowValues();
-    parameters_->show();
-    parameters_->raise();
-    parameters_->activateWindow();
-}
-
-void TfMain::UpdateEngineCaptions() {
-    const engine::EngineOptions& options = flow_->Session().Options;
-    for (size_t i = 0; i < commands_.size(); ++i) {
-        QAction* a = commandActions_[i];
-        if (commands_[i].EngineOption < 0 || a == nullptr) continue;
-        const engine::TOption& o = options[commands_[i].EngineOption];
-        QString caption = commands_[i].Caption;
-        if (o.Kind == engine::OptionCheck) {
-            const QSignalBlocker block(a);
-            a->setChecked(o.Value != 0);
-        } else {
-            const QString shown =
-                o.Kind == engine::OptionString ? Q(o.Text) : QString::number(o.Value);
-            const bool dots = caption.endsWith("...");
-            if (dots) caption.chop(3);
-            caption += " (" + shown + ")" + (dots ? "..." : "");
-        }
-        a->setText(caption);
-    }
-}
-
-void TfMain::AskHashPositions() {
-    const auto positions = ask_->AskInteger("Hash Table Positions", "Positions",
-                                            settings_.Engine.HashPositions, 0, UINT32_MAX);
-    if (!positions) return;
-    settings_.Engine.HashPositions = static_cast<uint32_t>(*positions);
-    flow_->WhenIdle([this] {
-        engine::TranspositionTable& table = flow_->Session().Table;
-        if (!settings_.Engine.HashTable || noHash_) return;
-        table.UpdateHashMemoryLimit();
-        table.AllocateHash(settings_.Engine.HashPositions);
-    });
-}
-
-void TfMain::CalculateSpeedMark() {
-    if (!flow_->HasGame() || flow_->EngineRunning()) return;
-    ShowStatus("Calculating speed mark...");
-    const std::string text = app::CalculateSpeedMark(flow_->Rules());
-    ShowStatus("");
-    ShowInformation(text);
-}
-
 // ---- View ----
 
 void TfMain::ApplyViewSet(int set) {
@@ -676,31 +504,6 @@ void TfMain::DefaultLayout() {
                   QRect(L, T + minimum + half, quarter + D / 8, B - (T + minimum + half)));
     tools_->Place(ToolId::Analysis, QRect(L + quarter + D / 8, T + minimum + half,
                                           R - (L + quarter + D / 8), B - (T + minimum + half)));
-}
-
-// ---- Help ----
-
-void TfMain::ShowParametersHelp() {
-    ask_->Message(Dialogs::Kind::Information, Q(ParametersHelpText()));
-}
-
-void TfMain::ShowMessages() {
-    ask_->Message(Dialogs::Kind::Information,
-                  messages_.isEmpty() ? QString("No message found") : messages_.join("\n"));
-}
-
-void TfMain::OpenHelpFile(const std::filesystem::path& file) {
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())))) {
-        ShowError("Can not open " + file.string() + "\n" + "The file could not be opened");
-    }
-}
-
-void TfMain::About() {
-    auto* about = new TfAbout(this);
-    about->setAttribute(Qt::WA_DeleteOnClose);
-    about->show();
-    about->raise();
-    about->activateWindow();
 }
 
 }  // namespace tvx::app

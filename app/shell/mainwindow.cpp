@@ -11,7 +11,6 @@
 #include "app/tools/movelistwindow.h"
 #include "app/tools/positionsetupwindow.h"
 
-#include <sys/resource.h>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -90,6 +89,13 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
     levelHooks.Status = [this](std::string_view text) { ShowStatus(text); };
     levelHooks.MenusChanged = [this] { MenusChanged(); };
     levels_ = std::make_unique<LevelCommands>(*flow_, *ask_, *this, std::move(levelHooks));
+    context_ = std::make_unique<CommandContext>(
+        CommandContext{*this, *flow_, *this, *ask_, settings_, *ini_, programDir_, dataDir_,
+                       [this](const QString& text) { Remember(text); }});
+    engine_ = std::make_unique<EngineCommands>(*context_, commands_, commandActions_);
+    print_ = std::make_unique<PrintCommands>(*context_);
+    dialogs_ =
+        std::make_unique<DialogCommands>(*context_, sounds_, messages_, options_.DesktopTools);
     pictures_ = std::make_unique<BoardPictures>(*view_, programDir_);
     // Position set-up on the main board (its window is registered with the others).
     PositionSetup::Hooks setup;
@@ -125,6 +131,17 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
         }
     };
     documents_->Progress = reading_.get();
+    PictureCommands::Hooks pictureHooks;
+    pictureHooks.NewDocument = [this](rules::GameKind kind, const rules::TGameOpt& opt) {
+        NewDocumentOf(kind, opt);
+    };
+    pictureHooks.BoardsChanged = [this] { BoardsChanged(); };
+    pictureHooks.SaveSettings = [this] {
+        WriteSettings();
+        settingsWritten_ = false;  // later changes are written at the end too
+    };
+    pictureCommands_ = std::make_unique<PictureCommands>(*context_, *pictures_, *documents_,
+                                                         std::move(pictureHooks));
     tools_ = std::make_unique<ToolWindows>(*this, *ini_);
     connect(tools_.get(), &ToolWindows::VisibilityChanged, this, [this](ToolId id, bool visible) {
         if (QAction* item = Action(ViewItemName(id))) item->setChecked(visible);
@@ -151,7 +168,7 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
     const CommandLine commandLine = ParseCommandLine(
         options_.Arguments, programDir_,
         options_.WorkingDir.empty() ? std::filesystem::current_path() : options_.WorkingDir);
-    noHash_ = commandLine.NoHash;
+    engine_->NoHash = commandLine.NoHash;
     noGame_ = commandLine.NoGame;
     if (!noGame_) OpenFiles(settings_.Files.OpenedFiles);
     OpenFiles(commandLine.Files);
@@ -159,19 +176,19 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
         Remember(Q(warning));
         ask_->Message(Dialogs::Kind::Warning, Q(warning));
     }
-    if (commandLine.ShowHelp) ShowParametersHelp();
+    if (commandLine.ShowHelp) dialogs_->ShowParametersHelp();
 
     // A process started at normal priority keeps what it was started with (a person may have
     // lowered it on purpose).
-    if (priorityProcess_ != 1) ApplyPriorities();
+    if (engine_->ProcessPriority != 1) engine_->ApplyPriorities();
     // The table: NoHash keeps it off for this run, the menu keeps its saved state.
     // Only the values: the session's options keep their effects on its table, book and
     // evaluation.
     flow_->Session().Options.CopyValues(settings_.Engine.Options);
     flow_->Session().ApplyOptions();
-    flow_->Session().Table.SetEnabled(settings_.Engine.HashTable && !noHash_,
+    flow_->Session().Table.SetEnabled(settings_.Engine.HashTable && !engine_->NoHash,
                                       settings_.Engine.HashPositions);
-    UpdateEngineCaptions();
+    engine_->UpdateCaptions();
     MenusChanged();
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -236,9 +253,9 @@ void TfMain::ApplySettings() {
                           settings_.Clock.TimeStrategy};
     documents_->Reopen = settings_.Files.Reopen;
     documents_->ReopenLimit = settings_.Files.ReopenLimit;
-    priorityProcess_ = settings_.Engine.PriorityProcess;
-    priorityMainThread_ = settings_.Engine.PriorityMainThread;
-    priorityEngineThread_ = settings_.Engine.PriorityEngineThread;
+    engine_->ProcessPriority = settings_.Engine.PriorityProcess;
+    engine_->MainThreadPriority = settings_.Engine.PriorityMainThread;
+    engine_->EngineThreadPriority = settings_.Engine.PriorityEngineThread;
     tools_->FreeWindows = settings_.View.FreeWindows;
     // Without free windows the tool windows live inside a maximised main window.
     if (!tools_->FreeWindows) setWindowState(windowState() | Qt::WindowMaximized);
@@ -258,9 +275,9 @@ void TfMain::CollectSettings() {
     TurnFlow& f = *flow_;
     settings_.Engine.Options.CopyValues(f.Session().Options);
     settings_.Engine.ResignScore = f.ResignScore;
-    settings_.Engine.PriorityProcess = static_cast<uint8_t>(priorityProcess_);
-    settings_.Engine.PriorityMainThread = static_cast<uint8_t>(priorityMainThread_);
-    settings_.Engine.PriorityEngineThread = static_cast<uint8_t>(priorityEngineThread_);
+    settings_.Engine.PriorityProcess = static_cast<uint8_t>(engine_->ProcessPriority);
+    settings_.Engine.PriorityMainThread = static_cast<uint8_t>(engine_->MainThreadPriority);
+    settings_.Engine.PriorityEngineThread = static_cast<uint8_t>(engine_->EngineThreadPriority);
     settings_.Moves.ReplayTime = f.ReplayTime;
     settings_.View.DelayScreenTime = static_cast<int32_t>(f.Slots().DelayScreenTime);
     settings_.View.DelaySoundTime = static_cast<int32_t>(f.DelaySoundTime);
@@ -321,16 +338,6 @@ void TfMain::WriteSettings() {
     settingsWritten_ = true;
 }
 
-void TfMain::ApplyPriorities() {
-    // Idle, Normal, High, Real time as nice values; real time is held to the highest a
-    // process may ask for without privileges failing silently.
-    static const int nice[4] = {19, 0, -10, -20};
-    const int index = std::clamp(priorityProcess_, 0, 3);
-    if (setpriority(PRIO_PROCESS, 0, nice[index]) != 0 && index >= 2) {
-        ShowStatus("The process priority could not be raised");
-    }
-}
-
 void TfMain::OpenFiles(const std::vector<std::filesystem::path>& files) {
     for (const auto& file : files) {
         std::error_code error;
@@ -345,24 +352,6 @@ void TfMain::BoardsChanged() {
     pictures_->Invalidate();
     if (board_) board_->Invalidate();
     if (analysisBoard_) analysisBoard_->Invalidate();
-}
-
-void TfMain::AskVisibility(int side) {
-    int32_t& level = side == 0 ? settings_.Board.Visibled0 : settings_.Board.Visibled1;
-    const auto value = ask_->AskInteger(side == 0 ? "Player 1 Visible" : "Player 2 Visible",
-                                        "Visibility (0 hidden, 16 opaque)", level, 0, 16);
-    if (!value) return;
-    level = static_cast<int32_t>(*value);
-    flow_->Slots().RequestRefresh(ReportSlots::Board);
-}
-
-void TfMain::ShowLogo(bool visible) {
-    if (!visible) {
-        if (logo_) logo_->hide();
-        return;
-    }
-    if (!logo_) logo_ = new TfLogo(this);
-    static_cast<TfLogo*>(logo_.data())->ShowFor(2500);
 }
 
 void TfMain::ShowSearchSummary() {
@@ -390,7 +379,7 @@ void TfMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shownOnce_) return;
     shownOnce_ = true;
-    if (settings_.View.Logo) ShowLogo(true);
+    if (settings_.View.Logo) dialogs_->ShowLogo(true);
     // The tool windows whose View item is checked, and the level window when it was open at the
     // last exit.
     for (int i = 0; i < ToolCount; ++i) {

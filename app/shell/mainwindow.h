@@ -24,8 +24,13 @@
 #include "app/dialogs/printdialog.h"
 #include "app/drawing/boardrender.h"
 #include "app/drawing/pieceimages.h"
+#include "app/shell/commandcontext.h"
 #include "app/shell/commands.h"
+#include "app/shell/dialogcommands.h"
+#include "app/shell/enginecommands.h"
 #include "app/shell/levelcommands.h"
+#include "app/shell/picturecommands.h"
+#include "app/shell/printcommands.h"
 #include "app/tools/toolwindows.h"
 #include "game/positioneditor.h"
 #include "game/settings.h"
@@ -50,12 +55,7 @@ class TfGameInfo;
 class TfComment;
 class TfGamesList;
 class TfPositionSetup;
-class TfBoardDesign;
-class TfSounds;
-class TfPrint;
-class TfEngineParameters;
 class TfLevels;
-class TfFileExtensions;
 class ReadingDialog;
 
 // How the program was started: its folder, the settings file, the command line and the
@@ -161,10 +161,11 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     void ReadSettings();
     void ApplySettings();
     void CollectSettings();
-    void ApplyPriorities();
 
     // ---- Commands ----
     void NewDocument();
+    // A new document with a game of the kind, the current game lending its levels and players.
+    void NewDocumentOf(rules::GameKind kind, const rules::TGameOpt& opt);
     // "New Game": a game of the chosen kind added to the current file.
     void NewGameInFile();
     // What a new game takes over from the game it is made after.
@@ -200,21 +201,8 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     void OpenAnalysis();
     void SaveAnalysis(bool askName);
     void StepAnalysisLine(int step);
-    void EngineOptionItem(int option);
-    // Sets engine options by name and value text once the engine is idle, and keeps the
-    // settings and the menu in step.
-    void SetEngineOptions(std::vector<std::pair<std::string, std::string>> changes);
-    void ShowEngineParameters();
-    void UpdateEngineCaptions();
-    void AskHashPositions();
-    void CalculateSpeedMark();
     void ApplyViewSet(int set);
     void DefaultLayout();
-    void ShowParametersHelp();
-    void ShowMessages();
-    void OpenHelpFile(const std::filesystem::path& file);
-    void About();
-    void ShowLogo(bool visible);
     // The engine's latest line in one status-bar line (depth, score, move).
     void ShowSearchSummary();
 
@@ -226,32 +214,8 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     void RefreshRecordWindows();
     // "Delete Game": the games selected in the games list.
     void DeleteGames();
-    void ShowBoardDesign();
-    void ShowSounds();
-    // ---- Printing ----
-    void ShowPrint();
-    void SetupPrinter();
-    // Prints the current game's sheet as the print settings say.
-    void PrintSheet(PrintTarget target, PrintForm form);
-    // "File Extensions...": the game file types registered with the desktop.
-    void ShowFileExtensions();
-    // A dialog comes back where it was last closed (its section of the settings).
-    void KeepPlace(QDialog* dialog, std::string_view section);
     // The boards' cached pictures are out of date (rotation, design, options).
     void BoardsChanged();
-    // ---- Picture commands (picturetools.cpp) ----
-    // "Generate Chess Numbers": the digit pictures into Data/Numbers of the program folder.
-    void GenerateChessNumbers();
-    // "Image To FEN...": a chess diagram read from a picture the user chooses becomes the
-    // start position of a new document.
-    void ImageToFen();
-    void CopyGraphics();
-    void SaveGraphics();
-    // "Generate HTML Diagrams": the pages of the current file's games beside the file.
-    void HtmlDiagramsCommand();
-    // "Generate Figures": the pages' images of the current game's kind into Data/F/.
-    void FiguresCommand();
-    void AskVisibility(int side);
 
     void Remember(const QString& text);
 
@@ -269,6 +233,12 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     std::unique_ptr<TurnFlow> flow_;
     // The commands of the Levels and Clock menus, with the level window.
     std::unique_ptr<LevelCommands> levels_;
+    // What the command parts work with, and the commands of the Engine menu.
+    std::unique_ptr<CommandContext> context_;
+    std::unique_ptr<EngineCommands> engine_;
+    std::unique_ptr<PrintCommands> print_;
+    std::unique_ptr<DialogCommands> dialogs_;
+    std::unique_ptr<PictureCommands> pictureCommands_;
     // What the tool windows read, and the boards' look and piece pictures.
     std::unique_ptr<GameView> view_;
     std::unique_ptr<BoardPictures> pictures_;
@@ -288,10 +258,8 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     std::vector<Command> commands_;
     std::vector<QAction*> commandActions_;
     QHash<QString, QMenu*> menus_;
-    QPointer<QWidget> logo_;
     QPointer<TfBoard> board_;
     QPointer<TfBoard> analysisBoard_;
-    QPointer<TfEngineParameters> parameters_;
     QPointer<TfClock> clock_;
     QPointer<TfMoveList> moveList_;
     QPointer<TfAnalysis> analysis_;
@@ -304,16 +272,10 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     QPointer<TfComment> comment_;
     QPointer<TfGamesList> gamesList_;
     QPointer<TfPositionSetup> positionSetup_;
-    QPointer<TfBoardDesign> boardDesign_;
-    QPointer<TfSounds> soundsDialog_;
-    QPointer<TfPrint> printDialog_;
-    std::unique_ptr<QPrinter> printer_;  // made at the first print or setup
-    QPointer<TfFileExtensions> fileExtensions_;
     std::unique_ptr<PositionSetup> setup_;
     QMenu* gameMenu_ = nullptr;
     QStringList messages_;
     QString lastFind_;
-    bool noHash_ = false;
     bool noGame_ = false;
     bool shownOnce_ = false;
     bool closePending_ = false;
@@ -321,9 +283,6 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     int promoteTo_ = 0;
     uint64_t lastPump_ = 0;
     uint64_t longestPumpGap_ = 0;
-    int priorityProcess_ = 1;
-    int priorityMainThread_ = 3;
-    int priorityEngineThread_ = 3;
 };
 
 }  // namespace tvx::app

@@ -1,5 +1,7 @@
-// The main window's picture commands: the chess digit pictures, reading a chess diagram from a
-// picture, copying and saving the board's picture, and the board design dialog.
+// The commands about the board's look and its pictures (the HTML diagrams and figures are in
+// diagramcommands.cpp).
+#include "app/shell/picturecommands.h"
+
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
@@ -9,10 +11,13 @@
 
 #include "app/board/boarddesign.h"
 
+#include "app/board/boardpictures.h"
+#include "app/core/documents.h"
+#include "app/core/turnflow.h"
 #include "app/drawing/chessnumbers.h"
 #include "app/drawing/imagetofen.h"
-#include "app/shell/mainwindow.h"
 #include "game/positioneditor.h"
+#include "game/settings.h"
 #include "game/tables.h"
 #include "rules/positiontext.h"
 
@@ -29,47 +34,50 @@ std::string Text(const QString& text) {
 
 }  // namespace
 
-void TfMain::GenerateChessNumbers() {
+PictureCommands::PictureCommands(const CommandContext& context, BoardPictures& pictures,
+                                 DocumentManager& documents, Hooks hooks)
+    : context_(context), pictures_(pictures), documents_(documents), hooks_(std::move(hooks)) {}
+
+PictureCommands::~PictureCommands() = default;
+
+void PictureCommands::GenerateChessNumbers() {
     PieceImages chess;
-    pictures_->LoadPieceSet(chess, rules::GameKind::Chess, false);
-    const std::filesystem::path folder = dataDir_ / "Data" / "Numbers";
+    pictures_.LoadPieceSet(chess, rules::GameKind::Chess, false);
+    const std::filesystem::path folder = context_.DataDir / "Data" / "Numbers";
     QString problem;
     if (!WriteChessNumbers(
             folder, [&chess](int code, int size) { return chess.Scaled(code, size); }, &problem)) {
-        ShowError(Text(problem));
+        context_.Ui.ShowError(Text(problem));
         return;
     }
-    ShowStatus("Chess numbers written to " + folder.string());
+    context_.Ui.ShowStatus("Chess numbers written to " + folder.string());
 }
 
-void TfMain::ImageToFen() {
-    const auto file = ask_->AskOpenFile("Image To FEN", PictureFilter);
+void PictureCommands::ImageToFen() {
+    const auto file = context_.Ask.AskOpenFile("Image To FEN", PictureFilter);
     if (!file) return;
     // The picture is read and its board found before a document is made: a picture without a
     // board leaves the open files as they were.
     QImageReader reader(*file);
     const QImage picture = reader.read();
     if (picture.isNull()) {
-        ShowError(Text("Can not read the picture " + *file + ": " + reader.errorString()));
+        context_.Ui.ShowError(
+            Text("Can not read the picture " + *file + ": " + reader.errorString()));
         return;
     }
     PieceImages chess;
-    pictures_->LoadPieceSet(chess, rules::GameKind::Chess, false);
+    pictures_.LoadPieceSet(chess, rules::GameKind::Chess, false);
     const DiagramReading reading =
         ReadDiagram(picture, rules::InfoOf(rules::GameKind::Chess).PictureColumns,
                     [&chess](int code, int size) { return chess.Scaled(code, size); });
     if (!reading.Found) {
-        ShowError(Text("No chess board found in the picture " + *file));
+        context_.Ui.ShowError(Text("No chess board found in the picture " + *file));
         return;
     }
 
     // A new document, as File New makes it, with standard chess and the position read.
-    std::optional<NewGameTemplate> from;
-    if (flow_->HasGame()) from = NewGameTemplate::Of(flow_->Game().Game());
-    documents_->New(rules::GameKind::Chess, rules::Preset(rules::GameKind::Chess, 0), LocalNow(),
-                    ini_.get());
-    game::CurrentGame& game = flow_->Game();
-    if (from) from->ApplyTo(game.Game());
+    hooks_.NewDocument(rules::GameKind::Chess, rules::Preset(rules::GameKind::Chess, 0));
+    game::CurrentGame& game = context_.Flow.Game();
     game::TGame& g = game.Game();
     rules::Rules& r = game.GameRules();
     rules::Position& start = g.StartPosition;
@@ -94,64 +102,62 @@ void TfMain::ImageToFen() {
     g.Tags.Set(game::TagFEN, rules::PositionToText(r, start));
     game.ResetToStart();
     game.RefreshPosition();
-    DocumentModified();
-    flow_->RefreshAll();
-    flow_->PlayGameSound(SoundEvent::NewGame);
-    flow_->TurnDecision();
-    ShowStatus("Position read from " + Text(*file));
+    context_.Ui.DocumentModified();
+    context_.Flow.RefreshAll();
+    context_.Flow.PlayGameSound(SoundEvent::NewGame);
+    context_.Flow.TurnDecision();
+    context_.Ui.ShowStatus("Position read from " + Text(*file));
 }
 
 // ---- The board's picture ----
 
-void TfMain::CopyGraphics() {
-    if (!flow_->HasGame()) return;
-    QGuiApplication::clipboard()->setImage(pictures_->CurrentPicture());
+void PictureCommands::CopyGraphics() {
+    if (!context_.Flow.HasGame()) return;
+    QGuiApplication::clipboard()->setImage(pictures_.CurrentPicture());
 }
 
-void TfMain::SaveGraphics() {
-    if (!flow_->HasGame()) return;
-    const auto file = ask_->AskSaveFile(
+void PictureCommands::SaveGraphics() {
+    if (!context_.Flow.HasGame()) return;
+    const auto file = context_.Ask.AskSaveFile(
         "Save Graphics Content As",
         "PNG picture (*.png)|*.png|JPEG picture (*.jpg)|*.jpg;*.jpeg|BMP picture (*.bmp)|*.bmp|GIF "
         "picture (*.gif)|*.gif",
         "Board.png");
     if (!file) return;
     QString problem;
-    if (!SavePicture(pictures_->CurrentPicture(), *file, &problem))
-        ShowError(problem.toStdString());
+    if (!SavePicture(pictures_.CurrentPicture(), *file, &problem))
+        context_.Ui.ShowError(problem.toStdString());
 }
 
 // ---- Board design ----
 
-void TfMain::ShowBoardDesign() {
+void PictureCommands::ShowBoardDesign() {
     if (!boardDesign_) {
         TfBoardDesign::Hooks hooks;
         hooks.Current = [this] {
             BoardDesign d;
-            d.Fills = settings_.Design;
-            d.Pieces = settings_.Pieces;
-            d.Visible = {settings_.Board.Visibled0, settings_.Board.Visibled1};
+            d.Fills = context_.Settings.Design;
+            d.Pieces = context_.Settings.Pieces;
+            d.Visible = {context_.Settings.Board.Visibled0, context_.Settings.Board.Visibled1};
             return d;
         };
         hooks.Apply = [this](const BoardDesign& d) {
-            settings_.Design = d.Fills;
-            settings_.Pieces = d.Pieces;
-            settings_.Board.Visibled0 = d.Visible[0];
-            settings_.Board.Visibled1 = d.Visible[1];
+            context_.Settings.Design = d.Fills;
+            context_.Settings.Pieces = d.Pieces;
+            context_.Settings.Board.Visibled0 = d.Visible[0];
+            context_.Settings.Board.Visibled1 = d.Visible[1];
             // Both boards at once, and the players' colours in the moves' header.
-            BoardsChanged();
+            hooks_.BoardsChanged();
             for (int slot :
                  {ReportSlots::Board, ReportSlots::AnalysisBoard, ReportSlots::GameMoves})
-                flow_->Slots().RequestRefresh(slot);
+                context_.Flow.Slots().RequestRefresh(slot);
         };
-        hooks.Save = [this] {
-            WriteSettings();
-            settingsWritten_ = false;  // later changes are written at the end too
-        };
+        hooks.Save = [this] { hooks_.SaveSettings(); };
         hooks.Pieces = [this](rules::GameKind kind, const std::filesystem::path& file) {
             PieceImages images;
-            images.Load(kind, file.empty() ? DefaultPieceFile(programDir_, kind) : file,
-                        settings_.Pieces.PieceColors, settings_.Pieces.PieceRounded, false);
+            images.Load(kind, file.empty() ? DefaultPieceFile(context_.ProgramDir, kind) : file,
+                        context_.Settings.Pieces.PieceColors, context_.Settings.Pieces.PieceRounded,
+                        false);
             std::vector<QImage> pictures;
             for (int side = 0; side < 2; ++side) {
                 for (int t = 1; t <= rules::InfoOf(kind).LargestPiece; ++t) {
@@ -169,21 +175,29 @@ void TfMain::ShowBoardDesign() {
             return chosen;
         };
         hooks.AskPieceFile = [this](const QString& title) -> std::optional<std::filesystem::path> {
-            const auto file = ask_->AskOpenFile(
+            const auto file = context_.Ask.AskOpenFile(
                 title, "Pictures (*.png *.bmp *.jpg *.jpeg *.gif)|*.png;*.bmp;*.jpg;*.jpeg;*.gif");
             if (!file) return std::nullopt;
             return std::filesystem::path(file->toStdString());
         };
-        boardDesign_ = new TfBoardDesign(std::move(hooks), this);
+        boardDesign_ = new TfBoardDesign(std::move(hooks), &context_.Window);
     }
     boardDesign_->Start();
-    if (flow_->HasGame()) {
-        const int kind = static_cast<int>(flow_->Rules().Kind());
+    if (context_.Flow.HasGame()) {
+        const int kind = static_cast<int>(context_.Flow.Rules().Kind());
         boardDesign_->Kind()->setCurrentIndex(boardDesign_->Kind()->findData(kind));
     }
-    boardDesign_->show();
-    boardDesign_->raise();
-    boardDesign_->activateWindow();
+    ShowInFront(*boardDesign_);
+}
+
+void PictureCommands::AskVisibility(int side) {
+    int32_t& level =
+        side == 0 ? context_.Settings.Board.Visibled0 : context_.Settings.Board.Visibled1;
+    const auto value = context_.Ask.AskInteger(side == 0 ? "Player 1 Visible" : "Player 2 Visible",
+                                               "Visibility (0 hidden, 16 opaque)", level, 0, 16);
+    if (!value) return;
+    level = static_cast<int32_t>(*value);
+    context_.Flow.Slots().RequestRefresh(ReportSlots::Board);
 }
 
 }  // namespace tvx::app

@@ -1,5 +1,5 @@
-// The main window's printing commands: the print dialog, the printer setup and the sheet sent
-// to a file, the printer or a PDF file.
+// The printing commands of the File menu.
+#include "app/shell/printcommands.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,77 +9,77 @@
 #include <QStandardPaths>
 
 #include "app/core/qtext.h"
-#include "app/dialogs/printdialog.h"
-#include "app/shell/mainwindow.h"
+#include "app/core/turnflow.h"
+#include "game/settings.h"
+#include "support/inifile.h"
 
 namespace tvx::app {
 
-namespace {
+PrintCommands::PrintCommands(const CommandContext& context) : context_(context) {}
 
-QPrinter& MakePrinter(std::unique_ptr<QPrinter>& printer) {
-    if (!printer) printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *printer;
+PrintCommands::~PrintCommands() = default;
+
+QPrinter& PrintCommands::Printer() {
+    if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
 }
 
-}  // namespace
-
-void TfMain::ShowPrint() {
-    if (!printDialog_) {
+void PrintCommands::ShowPrint() {
+    game::PrintSettings& print = context_.Settings.Print;
+    support::TDIniFile& ini = context_.Ini;
+    if (!dialog_) {
         TfPrint::Hooks hooks;
         hooks.AskFile = [this](const QString& current) {
-            return ask_->AskSaveFile("Print to file",
-                                     "Print file (*.txt)|*.txt|Picture (*.png)|*.png|"
-                                     "PDF file (*.pdf)|*.pdf|All Files (*.*)|*.*",
-                                     current + ".txt");
+            return context_.Ask.AskSaveFile("Print to file",
+                                            "Print file (*.txt)|*.txt|Picture (*.png)|*.png|"
+                                            "PDF file (*.pdf)|*.pdf|All Files (*.*)|*.*",
+                                            current + ".txt");
         };
         hooks.SetupPrinter = [this] { SetupPrinter(); };
         hooks.Print = [this](PrintTarget target, PrintForm form) { PrintSheet(target, form); };
-        hooks.StoredPath = [this](const std::filesystem::path& path) {
-            return ini_->StoredPath(path);
+        hooks.StoredPath = [&ini](const std::filesystem::path& path) {
+            return ini.StoredPath(path);
         };
-        hooks.ExpandedPath = [this](const std::string& stored) {
-            return ini_->ExpandedPath(stored);
-        };
-        printDialog_ = new TfPrint(settings_.Print, std::move(hooks), this);
+        hooks.ExpandedPath = [&ini](const std::string& stored) { return ini.ExpandedPath(stored); };
+        dialog_ = new TfPrint(print, std::move(hooks), &context_.Window);
     }
     // A first print goes to the user's documents folder (the home folder when there is none).
-    if (settings_.Print.FileName.empty()) {
+    if (print.FileName.empty()) {
         QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (!QFileInfo(folder).isDir()) folder = QDir::homePath();
-        settings_.Print.FileName = (folder + "/Game sheet").toStdString();
+        print.FileName = (folder + "/Game sheet").toStdString();
     }
-    printDialog_->Start();
-    printDialog_->adjustSize();
+    dialog_->Start();
+    dialog_->adjustSize();
     // Centred on the screen the main window is on.
-    const QRect screen = this->screen()->availableGeometry();
-    printDialog_->move(screen.center() - printDialog_->rect().center());
-    printDialog_->show();
-    printDialog_->raise();
-    printDialog_->activateWindow();
+    const QRect screen = context_.Window.screen()->availableGeometry();
+    dialog_->move(screen.center() - dialog_->rect().center());
+    ShowInFront(*dialog_);
 }
 
-void TfMain::SetupPrinter() {
-    QPrintDialog dialog(&MakePrinter(printer_), this);
+void PrintCommands::SetupPrinter() {
+    QPrintDialog dialog(&Printer(), &context_.Window);
     dialog.setWindowTitle("Printer Setup");
     dialog.exec();
 }
 
-void TfMain::PrintSheet(PrintTarget target, PrintForm form) {
-    const game::PrintSettings& print = settings_.Print;
+void PrintCommands::PrintSheet(PrintTarget target, PrintForm form) {
+    const game::PrintSettings& print = context_.Settings.Print;
     const game::SheetParts parts{print.GIn, print.Dia, print.Mov, print.Tim};
-    const game::TGame& game = flow_->Game().Game();
-    const std::filesystem::path base = ini_->ExpandedPath(print.FileName);
+    const game::TGame& game = context_.Flow.Game().Game();
+    const std::filesystem::path base = context_.Ini.ExpandedPath(print.FileName);
     const QString title = PrintJobTitle(parts);
 
     PrintOutcome outcome;
     if (target == PrintTarget::File) {
-        outcome = form == PrintForm::Text
-                      ? PrintTextToFile(base, game::TextSheet(game, parts), print.Ovr,
-                                        [this](const std::string& p) { return AskRetry(p); })
-                      : PrintPictureToFile(base, SheetPicture(game, parts));
+        outcome =
+            form == PrintForm::Text
+                ? PrintTextToFile(base, game::TextSheet(game, parts), print.Ovr,
+                                  [this](const std::string& p) { return context_.Ui.AskRetry(p); })
+                : PrintPictureToFile(base, SheetPicture(game, parts));
     } else {
         QPrinter pdf(QPrinter::HighResolution);
-        QPrinter* printer = &MakePrinter(printer_);
+        QPrinter* printer = &Printer();
         std::string name = printer->printerName().toStdString();
         if (target == PrintTarget::Pdf) {
             name = base.string() + ".pdf";
@@ -101,12 +101,10 @@ void TfMain::PrintSheet(PrintTarget target, PrintForm form) {
                 "The printer could not be started. Choose a printer with "
                 "\"Printer Setup...\", or print to a PDF file.";
     }
-    if (outcome.Done) {
-        ShowStatus(outcome.Status);
-    } else {
-        Remember(Q(outcome.Problem));
-        ask_->Message(Dialogs::Kind::Error, Q(outcome.Problem));
-    }
+    if (outcome.Done)
+        context_.Ui.ShowStatus(outcome.Status);
+    else
+        context_.Report(Dialogs::Kind::Error, Q(outcome.Problem));
 }
 
 }  // namespace tvx::app
