@@ -141,7 +141,7 @@ std::vector<Command> TfMain::DeclareCommands() {
                            (g.PlayerType[1] == game::PlayerProgram ? 2 : 0));
         };
         add(ChoiceCommand("Players1", "Players", players[tag], "", false,
-                          [this, tag] { SetPlayers(tag); }))
+                          [this, tag] { games_->SetPlayers(tag); }))
             .EnabledWhen([hasGame, current] { return hasGame() && !current(); })
             .CheckedWhen([hasGame, current]() -> std::optional<bool> {
                 if (!hasGame()) return std::nullopt;
@@ -162,9 +162,9 @@ std::vector<Command> TfMain::DeclareCommands() {
         .CheckedWhen(ofGame([](const game::TGame& g) { return g.Rules.Suicide; }));
     add(SeparatorIn(gameMenu));
     document(ItemCommand(gameMenu, "&New Game", "NewGame1", "",
-                         [this] { flow_->WhenIdle([this] { NewGameInFile(); }); }));
+                         [this] { flow_->WhenIdle([this] { games_->NewGameInFile(); }); }));
     add(ItemCommand(gameMenu, "&Delete Game", "DeleteGame1", "", [this] {
-        DeleteGames();
+        games_->DeleteGames();
     })).EnabledWhen([this] { return flow_->HasGame() && flow_->Game().Games.Count() > 1; });
     // Moving through the file's games and moving them.
     auto notFirst = [this] { return flow_->HasGame() && flow_->Game().Games.Index() > 0; };
@@ -173,10 +173,10 @@ std::vector<Command> TfMain::DeclareCommands() {
         return flow_->HasGame() && games.Index() + 1 < games.Count();
     };
     add(ItemCommand(gameMenu, "Move Game &Up", "MoveGameUp1", "", [this] {
-        MoveGame(-1);
+        games_->MoveGame(-1);
     })).EnabledWhen(notFirst);
     add(ItemCommand(gameMenu, "Move Game Do&wn", "MoveGameDown1", "", [this] {
-        MoveGame(1);
+        games_->MoveGame(1);
     })).EnabledWhen(notLast);
     add(SeparatorIn(gameMenu));
     auto select = [this](int which) {
@@ -186,7 +186,7 @@ std::vector<Command> TfMain::DeclareCommands() {
                               : which == 1 ? games.Index() - 1
                               : which == 2 ? games.Index() + 1
                                            : games.Count() - 1;
-            SelectGame(index);
+            games_->SelectGame(index);
         };
     };
     add(ItemCommand(gameMenu, "&First Game", "FirstGame1", "Ctrl+Home", select(0)))
@@ -199,13 +199,13 @@ std::vector<Command> TfMain::DeclareCommands() {
         .EnabledWhen(notLast);
     add(SeparatorIn(gameMenu));
     document(ItemCommand(gameMenu, "Export Game To Clipboard", "ExportGameToClipboard1", "",
-                         [this] { ExportGame(); }));
+                         [this] { games_->ExportGame(); }));
     document(ItemCommand(gameMenu, "Export Position To Clipboard", "ExportPositionToClipboard1", "",
-                         [this] { ExportPosition(); }));
+                         [this] { games_->ExportPosition(); }));
     add(ItemCommand(gameMenu, "Import Game From Clipboard", "ImportGameFromClipboard1", "",
-                    [this] { ImportGame(); }));
+                    [this] { games_->ImportGame(); }));
     add(ItemCommand(gameMenu, "Import Position From Clipboard", "ImportPositionFromClipboard1", "",
-                    [this] { ImportPosition(); }));
+                    [this] { games_->ImportPosition(); }));
     add(SeparatorIn(gameMenu));
     add(SwitchCommand(gameMenu, "Automatic New Game", "AutomaticNewGame1",
                       &settings_.Game.AutomaticNewGame,
@@ -235,12 +235,12 @@ std::vector<Command> TfMain::DeclareCommands() {
         .OnPanel(22, QStyle::SP_MediaSeekForward);
     document(ItemCommand(moves, "Back 2 Moves", "Back2Moves1", "", go(-2, false)));
     document(ItemCommand(moves, "Forward 2 Moves", "Forward2Moves1", "", go(2, false)));
-    document(
-        ItemCommand(moves, "Go to Move...", "GotoMove1", "Ctrl+G", [this] { GoToMoveNumber(); }));
-    document(ItemCommand(moves, "Find Move...", "FindMove1", "", [this] { FindMove(); }));
+    document(ItemCommand(moves, "Go to Move...", "GotoMove1", "Ctrl+G",
+                         [this] { games_->GoToMoveNumber(); }));
+    document(ItemCommand(moves, "Find Move...", "FindMove1", "", [this] { games_->FindMove(); }));
     // Checked while the moves are replayed.
-    Command replay =
-        ItemCommand(moves, "Replay Moves...", "ReplayMoves1", "", [this] { ReplayMoves(); });
+    Command replay = ItemCommand(moves, "Replay Moves...", "ReplayMoves1", "",
+                                 [this] { games_->ReplayMoves(); });
     replay.Checkable = true;
     document(std::move(replay))
         .CheckedWhen([mode]() -> std::optional<bool> { return mode() == 3; })
@@ -257,7 +257,8 @@ std::vector<Command> TfMain::DeclareCommands() {
         // The board always promotes to the chosen piece: it never asks.
         if (tag == 4) piece.Enabled(Enabling::Never);
     }
-    document(ItemCommand(moves, "Enter Moves...", "EnterMoves1", "", [this] { EnterMoves(); }));
+    document(
+        ItemCommand(moves, "Enter Moves...", "EnterMoves1", "", [this] { games_->EnterMoves(); }));
     document(ItemCommand(moves, "Insert Nullmove", "InsertNullmove1", "Ctrl+Alt+0", [this] {
         flow_->WhenIdle([this] { flow_->PlayMove(game::NullMove, false); });
     }));
@@ -466,12 +467,12 @@ std::vector<Command> TfMain::DeclareCommands() {
     })).EnabledWhen([hasGame, mode] { return hasGame() && mode() == 0; });
     add(SeparatorIn(analysis));
     document(ItemCommand(analysis, "Next Analysis Line", "NextAnalysisLine1", "",
-                         [this] { StepAnalysisLine(1); }));
+                         [this] { games_->StepAnalysisLine(1); }));
     document(ItemCommand(analysis, "Previous Analysis Line", "PreviousAnalysisLine1", "",
-                         [this] { StepAnalysisLine(-1); }));
+                         [this] { games_->StepAnalysisLine(-1); }));
     add(SeparatorIn(analysis));
-    document(
-        ItemCommand(analysis, "Open Analysis...", "OpenAnalysis1", "", [this] { OpenAnalysis(); }));
+    document(ItemCommand(analysis, "Open Analysis...", "OpenAnalysis1", "",
+                         [this] { games_->OpenAnalysis(); }));
     document(ItemCommand(analysis, "Clear Analysis", "ClearAnalysis1", "", [this] {
         flow_->WhenIdle([this] {
             flow_->Lines().Reset();
@@ -480,9 +481,9 @@ std::vector<Command> TfMain::DeclareCommands() {
         });
     }));
     document(ItemCommand(analysis, "Save Analysis", "SaveAnalysis1", "",
-                         [this] { SaveAnalysis(false); }));
+                         [this] { games_->SaveAnalysis(false); }));
     document(ItemCommand(analysis, "Save Analysis As...", "SaveAnalysisAs1", "",
-                         [this] { SaveAnalysis(true); }));
+                         [this] { games_->SaveAnalysis(true); }));
     add(SwitchCommand(analysis, "Enable Analysis Autosave", "AnalysisSave1",
                       &settings_.Analysis.AnalysisSave,
                       [this](bool on) { flow_->Lines().AutosaveEnabled = on; }));

@@ -131,6 +131,12 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
         }
     };
     documents_->Progress = reading_.get();
+    GameCommands::Hooks gameHooks;
+    gameHooks.SelectedGames = [this] {
+        return gamesList_ ? gamesList_->SelectedGames() : std::vector<int>();
+    };
+    gameHooks.ReplayStopped = [this] { Action("ReplayMoves1")->setChecked(false); };
+    games_ = std::make_unique<GameCommands>(*context_, *documents_, std::move(gameHooks));
     PictureCommands::Hooks pictureHooks;
     pictureHooks.NewDocument = [this](rules::GameKind kind, const rules::TGameOpt& opt) {
         NewDocumentOf(kind, opt);

@@ -28,6 +28,7 @@
 #include "app/shell/commands.h"
 #include "app/shell/dialogcommands.h"
 #include "app/shell/enginecommands.h"
+#include "app/shell/gamecommands.h"
 #include "app/shell/levelcommands.h"
 #include "app/shell/picturecommands.h"
 #include "app/shell/printcommands.h"
@@ -166,41 +167,11 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     void NewDocument();
     // A new document with a game of the kind, the current game lending its levels and players.
     void NewDocumentOf(rules::GameKind kind, const rules::TGameOpt& opt);
-    // "New Game": a game of the chosen kind added to the current file.
-    void NewGameInFile();
-    // What a new game takes over from the game it is made after.
-    struct NewGameTemplate {
-        std::array<engine::Level, 3> Levels;
-        bool PlayerLevels = false;
-        std::array<uint8_t, 2> PlayerType{};
-        static NewGameTemplate Of(const game::TGame& game) {
-            return {game.Levels, game.PlayerLevels, game.PlayerType};
-        }
-        void ApplyTo(game::TGame& game) const {
-            game.Levels = Levels;
-            game.PlayerLevels = PlayerLevels;
-            game.PlayerType = PlayerType;
-        }
-    };
     void OpenDocument();
     void SaveDocumentAs(bool copy);
     void RebuildReopenMenu();
     void RebuildWindowMenu();
     void UpdateTitle();
-    void SetPlayers(int tag);
-    void SelectGame(int index);
-    void MoveGame(int step);
-    void ExportGame();
-    void ExportPosition();
-    void ImportGame();
-    void ImportPosition();
-    void GoToMoveNumber();
-    void FindMove();
-    void ReplayMoves();
-    void EnterMoves();
-    void OpenAnalysis();
-    void SaveAnalysis(bool askName);
-    void StepAnalysisLine(int step);
     void ApplyViewSet(int set);
     void DefaultLayout();
     // The engine's latest line in one status-bar line (depth, score, move).
@@ -212,8 +183,6 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     QWidget* MakeBoard(bool analysis);
     // Game Info, Commentary and the games list read the game again (game or document changed).
     void RefreshRecordWindows();
-    // "Delete Game": the games selected in the games list.
-    void DeleteGames();
     // The boards' cached pictures are out of date (rotation, design, options).
     void BoardsChanged();
 
@@ -238,6 +207,7 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     std::unique_ptr<EngineCommands> engine_;
     std::unique_ptr<PrintCommands> print_;
     std::unique_ptr<DialogCommands> dialogs_;
+    std::unique_ptr<GameCommands> games_;
     std::unique_ptr<PictureCommands> pictureCommands_;
     // What the tool windows read, and the boards' look and piece pictures.
     std::unique_ptr<GameView> view_;
@@ -275,7 +245,6 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     std::unique_ptr<PositionSetup> setup_;
     QMenu* gameMenu_ = nullptr;
     QStringList messages_;
-    QString lastFind_;
     bool noGame_ = false;
     bool shownOnce_ = false;
     bool closePending_ = false;

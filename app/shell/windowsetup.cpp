@@ -48,7 +48,7 @@ void TfMain::RegisterWindows() {
             const game::TGame& g = flow_->Game().Game();
             const int tag = (g.PlayerType[0] == game::PlayerProgram ? 1 : 0) |
                             (g.PlayerType[1] == game::PlayerProgram ? 2 : 0);
-            SetPlayers(tag ^ (1 << side));
+            games_->SetPlayers(tag ^ (1 << side));
         };
         hooks.Menu = clockMenu_;
         clock_ = new TfClock(*view_, std::move(hooks));
@@ -145,7 +145,7 @@ void TfMain::RegisterWindows() {
             // None while the program shuts down, too.
             return documents_ && documents_->HasCurrent() ? &flow_->Game().Games : nullptr;
         };
-        hooks.Select = [this](int game) { SelectGame(game); };
+        hooks.Select = [this](int game) { games_->SelectGame(game); };
         hooks.Menu = gameMenu_;
         gamesList_ = new TfGamesList(std::move(hooks));
         KeepGridView(*gamesList_->View(), *ini_, "DView");
@@ -183,27 +183,6 @@ void TfMain::RefreshRecordWindows() {
         }
         frame->setWindowTitle(caption);
     }
-}
-
-void TfMain::DeleteGames() {
-    // The games selected in the games list; nothing when it was never opened.
-    if (!gamesList_ || !flow_->HasGame()) return;
-    const std::vector<int> selected = gamesList_->SelectedGames();
-    game::GameCollection& games = flow_->Game().Games;
-    if (selected.empty()) return;
-    if (static_cast<int>(selected.size()) >= games.Count()) {
-        ShowError("A file keeps at least one game: leave one game unselected");
-        return;
-    }
-    flow_->WhenIdle([this, selected] {
-        game::GameCollection& all = flow_->Game().Games;
-        all.Select(-1);
-        for (auto game = selected.rbegin(); game != selected.rend(); ++game)
-            all.Delete(*game);
-        flow_->Game().SelectGame(0);
-        DocumentModified();
-        flow_->RefreshAll();
-    });
 }
 
 QWidget* TfMain::MakeBoard(bool analysis) {
