@@ -1,6 +1,5 @@
-// The main menu of the main window made from the command table (commands.cpp): the menus, the
-// tool panel that mirrors them, the enabling pass that sets the items' enabled and checked
-// states, and the commands behind the items.
+// The main window's menus from the command table (commandmenus.cpp builds them), the menus it
+// fills itself (Reopen, Window), the file commands and the view layouts.
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -48,92 +47,9 @@ QString TfMain::ViewItemName(ToolId id) {
 
 // ---- Building ----
 
-// ---- Building, from the command table ----
-
 void TfMain::BuildMenus() {
-    menuBar()->setObjectName("MainMenu");
-    commands_ = DeclareCommands();
-    commandActions_.assign(commands_.size(), nullptr);
-    for (size_t i = 0; i < commands_.size(); ++i) {
-        const Command& c = commands_[i];
-        QMenu* parent = c.Menu.isEmpty() ? nullptr : menus_.value(c.Menu);
-        if (c.Type == Command::Kind::Menu) {
-            QMenu* menu =
-                parent == nullptr ? menuBar()->addMenu(c.Caption) : parent->addMenu(c.Caption);
-            menu->setObjectName(c.Name);
-            menus_.insert(c.Name, menu);
-            continue;
-        }
-        if (c.Type == Command::Kind::Separator) {
-            parent->addSeparator();
-            continue;
-        }
-        QAction* action = parent->addAction(c.Caption);
-        action->setObjectName(c.ComponentName());
-        if (!c.Shortcut.isEmpty()) action->setShortcut(QKeySequence(c.Shortcut));
-        if (!c.StatusTip.isEmpty()) action->setStatusTip(c.StatusTip);
-        if (c.Run) connect(action, &QAction::triggered, this, [run = c.Run] { run(); });
-        switch (c.Type) {
-            case Command::Kind::Switch:
-                // A switch shows its setting and keeps it.
-                action->setCheckable(true);
-                action->setChecked(c.Setting != nullptr ? *c.Setting : c.Initially);
-                connect(action, &QAction::toggled, this,
-                        [setting = c.Setting, switched = c.Switched](bool on) {
-                            if (setting != nullptr) *setting = on;
-                            if (switched) switched(on);
-                        });
-                break;
-            case Command::Kind::Choice: {
-                action->setCheckable(true);
-                action->setChecked(c.Initially);
-                QActionGroup*& group = groups_[c.Group];
-                if (group == nullptr) {
-                    group = new QActionGroup(this);
-                    group->setObjectName(c.Group);
-                    group->setExclusive(true);
-                }
-                group->addAction(action);
-                break;
-            }
-            default:
-                action->setCheckable(c.Checkable);
-                break;
-        }
-        if (c.When == Command::Enabling::Never) action->setEnabled(false);
-        actions_.insert(action->objectName(), action);
-        commandActions_[i] = action;
-    }
-    reopenMenu_ = menus_.value("Reopen1");
-    gameMenu_ = menus_.value("Game1");
-    movesMenu_ = menus_.value("Moves1");
-    clockMenu_ = menus_.value("Clock2");
-    analysisMenu_ = menus_.value("Analysis1");
-    engineMenu_ = menus_.value("Engine1");
-    boardMenu_ = menus_.value("Board1");
-    windowMenu_ = menus_.value("Window1");
+    menus_.Build(DeclareCommands());
     RebuildWindowMenu();
-}
-
-void TfMain::BuildToolPanel() {
-    panelTool_ = addToolBar("Tools");
-    panelTool_->setObjectName("PanelTool");
-    panelTool_->setMovable(false);
-    std::vector<size_t> buttons;
-    for (size_t i = 0; i < commands_.size(); ++i)
-        if (commands_[i].PanelPlace > 0) buttons.push_back(i);
-    std::sort(buttons.begin(), buttons.end(), [this](size_t a, size_t b) {
-        return commands_[a].PanelPlace < commands_[b].PanelPlace;
-    });
-    // The tens of the places group the buttons between separators.
-    int group = -1;
-    for (const size_t i : buttons) {
-        const Command& c = commands_[i];
-        if (group >= 0 && c.PanelPlace / 10 != group) panelTool_->addSeparator();
-        group = c.PanelPlace / 10;
-        commandActions_[i]->setIcon(style()->standardIcon(c.Icon));
-        panelTool_->addAction(commandActions_[i]);
-    }
 }
 
 void TfMain::BindAnalysisAutosave() {
@@ -150,37 +66,8 @@ void TfMain::BindAnalysisAutosave() {
 }
 
 void TfMain::MenusChanged() {
-    if (actions_.isEmpty()) return;
-    const bool hasGame = flow_->HasGame();
-    for (size_t i = 0; i < commands_.size(); ++i) {
-        const Command& c = commands_[i];
-        QAction* action = commandActions_[i];
-        if (action == nullptr) continue;
-        switch (c.When) {
-            case Command::Enabling::Document:
-                action->setEnabled(hasGame);
-                break;
-            case Command::Enabling::Rule:
-                action->setEnabled(c.Rule());
-                break;
-            case Command::Enabling::Never:
-                action->setEnabled(false);
-                break;
-            case Command::Enabling::Always:
-                break;
-        }
-        if (!c.Checked) continue;
-        const std::optional<bool> checked = c.Checked();
-        if (!checked) continue;
-        if (c.Type == Command::Kind::Switch) {
-            // A mark the program sets is no click: the switch's own command does not run.
-            const QSignalBlocker block(action);
-            action->setChecked(*checked);
-        } else {
-            // A choice's group sees the change and clears the other choices.
-            action->setChecked(*checked);
-        }
-    }
+    if (!menus_.Built()) return;
+    menus_.Refresh(flow_->HasGame());
     // A close asked for during a search happens once the search has returned.
     if (closePending_ && !flow_->EngineRunning()) {
         closePending_ = false;
@@ -189,13 +76,14 @@ void TfMain::MenusChanged() {
 }
 
 void TfMain::RebuildReopenMenu() {
-    if (reopenMenu_ == nullptr) return;
-    reopenMenu_->clear();
+    QMenu* reopenMenu = menus_.Menu("Reopen1");
+    if (reopenMenu == nullptr) return;
+    reopenMenu->clear();
     int i = 0;
     for (const auto& file : documents_->Reopen) {
         const std::filesystem::path f = file;
-        QAction* a = reopenMenu_->addAction("&" + QString::number(i++) + " " +
-                                            QString::fromStdString(f.string()));
+        QAction* a = reopenMenu->addAction("&" + QString::number(i++) + " " +
+                                           QString::fromStdString(f.string()));
         connect(a, &QAction::triggered, this, [this, f] {
             flow_->WhenIdle([this, f] {
                 if (!documents_->Open(f) && !documents_->Cancelled())
@@ -203,23 +91,24 @@ void TfMain::RebuildReopenMenu() {
             });
         });
     }
-    reopenMenu_->setEnabled(!documents_->Reopen.empty());
+    reopenMenu->setEnabled(!documents_->Reopen.empty());
 }
 
 void TfMain::RebuildWindowMenu() {
-    if (windowMenu_ == nullptr) return;
-    windowMenu_->clear();
+    QMenu* windowMenu = menus_.Menu("Window1");
+    if (windowMenu == nullptr) return;
+    windowMenu->clear();
     for (int i = 0; i < documents_->Count(); ++i) {
         const Document& d = documents_->At(i);
         QString caption = QString::number(i + 1) + " " + Q(d.Name());
         if (d.Modified) caption += " *";
-        QAction* a = windowMenu_->addAction(caption);
+        QAction* a = windowMenu->addAction(caption);
         a->setCheckable(true);
         a->setChecked(i == documents_->CurrentIndex());
         connect(a, &QAction::triggered, this,
                 [this, i] { flow_->WhenIdle([this, i] { documents_->Switch(i); }); });
     }
-    if (documents_->Count() == 0) windowMenu_->addAction("(no open file)")->setEnabled(false);
+    if (documents_->Count() == 0) windowMenu->addAction("(no open file)")->setEnabled(false);
 }
 
 // ---- File and Game commands ----
@@ -285,7 +174,7 @@ void TfMain::DefaultLayout() {
     const int H = B - T, D = R - L, half = H / 2, quarter = D / 4;
     // The strip's height: its frame and menu, the status bar and the tool panel (at least 46).
     const int decorations = frameGeometry().height() - height();
-    const int panel = panelTool_ != nullptr ? panelTool_->sizeHint().height() : 0;
+    const int panel = menus_.Panel() != nullptr ? menus_.Panel()->sizeHint().height() : 0;
     const int minimum = decorations + menuBar()->sizeHint().height() +
                         statusBar()->sizeHint().height() + std::max(46, panel);
     setMinimumHeight(minimum - decorations);

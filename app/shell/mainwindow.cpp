@@ -58,7 +58,7 @@ const QString TfMain::SaveFilter =
     "(*.pgn)|*.pgn|Portable Draughts Notation (*.pdn)|*.pdn|Fortysh-Edward Notation "
     "(*.fen)|*.fen|Enhaced Position Description (*.epd)|*.epd|All Files (*.*)|*.*";
 
-TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
+TfMain::TfMain(StartOptions options) : options_(std::move(options)), menus_(*this) {
     setObjectName("fMain");
     setWindowTitle("Tavlix");
     programDir_ = options_.ProgramDir.empty() ? support::ProgramDirectory() : options_.ProgramDir;
@@ -92,7 +92,7 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
     context_ = std::make_unique<CommandContext>(
         CommandContext{*this, *flow_, *this, *ask_, settings_, *ini_, programDir_, dataDir_,
                        [this](const QString& text) { Remember(text); }});
-    engine_ = std::make_unique<EngineCommands>(*context_, commands_, commandActions_);
+    engine_ = std::make_unique<EngineCommands>(*context_, menus_.Commands(), menus_.Items());
     print_ = std::make_unique<PrintCommands>(*context_);
     dialogs_ =
         std::make_unique<DialogCommands>(*context_, sounds_, messages_, options_.DesktopTools);
@@ -165,7 +165,6 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)) {
                       ask_->Message(Dialogs::Kind::Warning, Q(problem));
                   });
     BuildMenus();
-    BuildToolPanel();
     BindAnalysisAutosave();
     statusBar()->setObjectName("StatusBar");
     ApplySettings();

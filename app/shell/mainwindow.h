@@ -25,6 +25,7 @@
 #include "app/drawing/boardrender.h"
 #include "app/drawing/pieceimages.h"
 #include "app/shell/commandcontext.h"
+#include "app/shell/commandmenus.h"
 #include "app/shell/commands.h"
 #include "app/shell/dialogcommands.h"
 #include "app/shell/enginecommands.h"
@@ -99,7 +100,7 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     TfBoard* Board() const { return board_; }
     TfBoard* AnalysisBoard() const { return analysisBoard_; }
     support::TDIniFile& Ini() { return *ini_; }
-    QAction* Action(const QString& name) const { return actions_.value(name, nullptr); }
+    QAction* Action(const QString& name) const { return menus_.Action(name); }
     // The messages shown during the run ("Messages...").
     const QStringList& MessageHistory() const { return messages_; }
     // Longest time between two turns of the event loop while the engine searched (ms).
@@ -154,7 +155,6 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     std::vector<Command> DeclareCommands();
     // The menus and the tool panel from the command table.
     void BuildMenus();
-    void BuildToolPanel();
     // The analysis lines' autosave from the settings, into the program's Analysis folder.
     void BindAnalysisAutosave();
 
@@ -189,6 +189,8 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     void Remember(const QString& text);
 
     StartOptions options_;
+    // The main menu and the tool panel, made from the command table.
+    CommandMenus menus_;
     std::filesystem::path programDir_;
     // The folder the program writes its own files into (see StartOptions::DataFolder).
     std::filesystem::path dataDir_;
@@ -217,33 +219,17 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     std::unique_ptr<ReadingDialog> reading_;
     std::unique_ptr<ToolWindows> tools_;
     QTimer timerFast_;
-    QToolBar* panelTool_ = nullptr;
-    QHash<QString, QAction*> actions_;
-    QHash<QString, QActionGroup*> groups_;
-    QMenu* reopenMenu_ = nullptr;
-    QMenu* windowMenu_ = nullptr;
-    QMenu* engineMenu_ = nullptr;
-    // The command table and each command's item (none for menus and separators); the menus by
-    // their component names.
-    std::vector<Command> commands_;
-    std::vector<QAction*> commandActions_;
-    QHash<QString, QMenu*> menus_;
     QPointer<TfBoard> board_;
     QPointer<TfBoard> analysisBoard_;
     QPointer<TfClock> clock_;
     QPointer<TfMoveList> moveList_;
     QPointer<TfAnalysis> analysis_;
-    QMenu* analysisMenu_ = nullptr;
-    QMenu* clockMenu_ = nullptr;
-    QMenu* boardMenu_ = nullptr;
-    QMenu* movesMenu_ = nullptr;
     QPointer<TfGameMoves> gameMoves_;
     QPointer<TfGameInfo> gameInfo_;
     QPointer<TfComment> comment_;
     QPointer<TfGamesList> gamesList_;
     QPointer<TfPositionSetup> positionSetup_;
     std::unique_ptr<PositionSetup> setup_;
-    QMenu* gameMenu_ = nullptr;
     QStringList messages_;
     bool noGame_ = false;
     bool shownOnce_ = false;

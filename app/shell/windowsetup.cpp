@@ -50,7 +50,7 @@ void TfMain::RegisterWindows() {
                             (g.PlayerType[1] == game::PlayerProgram ? 2 : 0);
             games_->SetPlayers(tag ^ (1 << side));
         };
-        hooks.Menu = clockMenu_;
+        hooks.Menu = menus_.Menu("Clock2");
         clock_ = new TfClock(*view_, std::move(hooks));
         return clock_;
     });
@@ -85,7 +85,7 @@ void TfMain::RegisterWindows() {
         TfAnalysis::Hooks hooks;
         hooks.SwitchScoreView = [this] { Action("ScoreForFirstPlayer1")->trigger(); };
         hooks.SwitchTimeView = [this] { Action("NodesTime1")->trigger(); };
-        hooks.Menu = analysisMenu_;
+        hooks.Menu = menus_.Menu("Analysis1");
         analysis_ = new TfAnalysis(*view_, std::move(hooks));
         return analysis_;
     });
@@ -105,7 +105,7 @@ void TfMain::RegisterWindows() {
     // The game moves window, and what follows the move shown: the comments, the set-up and the
     // analysis window's graph.
     tools_->Register(ToolId::GameMoves, [this] {
-        gameMoves_ = new TfGameMoves(*view_, movesMenu_);
+        gameMoves_ = new TfGameMoves(*view_, menus_.Menu("Moves1"));
         return gameMoves_;
     });
     refresh.SetHandler(ReportSlots::GameMoves, [this] {
@@ -146,7 +146,7 @@ void TfMain::RegisterWindows() {
             return documents_ && documents_->HasCurrent() ? &flow_->Game().Games : nullptr;
         };
         hooks.Select = [this](int game) { games_->SelectGame(game); };
-        hooks.Menu = gameMenu_;
+        hooks.Menu = menus_.Menu("Game1");
         gamesList_ = new TfGamesList(std::move(hooks));
         KeepGridView(*gamesList_->View(), *ini_, "DView");
         QMetaObject::invokeMethod(
@@ -189,7 +189,7 @@ QWidget* TfMain::MakeBoard(bool analysis) {
     BoardContext context;
     context.Flow = flow_.get();
     context.Pictures = pictures_.get();
-    context.PopupMenu = boardMenu_;
+    context.PopupMenu = menus_.Menu("Board1");
     context.ShownLine = [this] {
         return analysis_ ? analysis_->ShownLine() : flow_->Lines().Selected();
     };
