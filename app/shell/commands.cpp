@@ -497,7 +497,7 @@ std::vector<Command> TfMain::DeclareCommands() {
     add(SeparatorIn(analysis));
     auto report = [this] {
         return [this](bool) {
-            if (analysis_) analysis_->RebuildLines();
+            if (windows_.Analysis) windows_.Analysis->RebuildLines();
             for (int slot : {0, 1, 10, 14, 15})
                 flow_->Slots().RequestRefresh(slot);
         };

@@ -100,10 +100,10 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)), menus_(*thi
     // Position set-up on the main board (its window is registered with the others).
     PositionSetup::Hooks setup;
     setup.WindowShown = [this] {
-        return positionSetup_ && tools_->IsVisible(ToolId::PositionSetup);
+        return windows_.PositionSetup && tools_->IsVisible(ToolId::PositionSetup);
     };
     setup.Edited = [this] {
-        if (positionSetup_) positionSetup_->Refresh();
+        if (windows_.PositionSetup) windows_.PositionSetup->Refresh();
     };
     setup.Modified = [this] { DocumentModified(); };
     setup.CloseWindow = [this] { tools_->SetVisible(ToolId::PositionSetup, false); };
@@ -133,7 +133,7 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)), menus_(*thi
     documents_->Progress = reading_.get();
     GameCommands::Hooks gameHooks;
     gameHooks.SelectedGames = [this] {
-        return gamesList_ ? gamesList_->SelectedGames() : std::vector<int>();
+        return windows_.GamesList ? windows_.GamesList->SelectedGames() : std::vector<int>();
     };
     gameHooks.ReplayStopped = [this] { Action("ReplayMoves1")->setChecked(false); };
     games_ = std::make_unique<GameCommands>(*context_, *documents_, std::move(gameHooks));
@@ -355,8 +355,8 @@ void TfMain::OpenFiles(const std::vector<std::filesystem::path>& files) {
 
 void TfMain::BoardsChanged() {
     pictures_->Invalidate();
-    if (board_) board_->Invalidate();
-    if (analysisBoard_) analysisBoard_->Invalidate();
+    if (windows_.Board) windows_.Board->Invalidate();
+    if (windows_.AnalysisBoard) windows_.AnalysisBoard->Invalidate();
 }
 
 void TfMain::ShowSearchSummary() {
@@ -442,7 +442,7 @@ void TfMain::closeEvent(QCloseEvent* event) {
 
 void TfMain::keyPressEvent(QKeyEvent* event) {
     // The board's keys work from the main window too.
-    if (board_ && board_->HandleKey(event)) return;
+    if (windows_.Board && windows_.Board->HandleKey(event)) return;
     if (event->key() == Qt::Key_Escape) {
         // Esc stops a replay or the analysis (the "Stop Analysis" item); idle, it only beeps.
         if (flow_->EngineMode() != 0) {
@@ -542,7 +542,7 @@ void TfMain::SaveCurrentDocument() {
 
 void TfMain::GameChanged() {
     setup_->Leave();
-    if (positionSetup_) positionSetup_->Refresh();
+    if (windows_.PositionSetup) windows_.PositionSetup->Refresh();
     BoardsChanged();
     UpdateTitle();
     MenusChanged();

@@ -97,8 +97,8 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     GameSounds& Sounds() { return sounds_; }
     const game::Settings& CurrentSettings() const { return settings_; }
     // The board windows (null until shown once).
-    TfBoard* Board() const { return board_; }
-    TfBoard* AnalysisBoard() const { return analysisBoard_; }
+    TfBoard* Board() const { return windows_.Board; }
+    TfBoard* AnalysisBoard() const { return windows_.AnalysisBoard; }
     support::TDIniFile& Ini() { return *ini_; }
     QAction* Action(const QString& name) const { return menus_.Action(name); }
     // The messages shown during the run ("Messages...").
@@ -218,17 +218,21 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     // The progress of reading a game file, with its Cancel.
     std::unique_ptr<ReadingDialog> reading_;
     std::unique_ptr<ToolWindows> tools_;
+    // The windows made so far (null until first shown), as the refresh slots and the commands
+    // reach them.
+    struct Windows {
+        QPointer<TfBoard> Board;
+        QPointer<TfBoard> AnalysisBoard;
+        QPointer<TfClock> Clock;
+        QPointer<TfMoveList> MoveList;
+        QPointer<TfAnalysis> Analysis;
+        QPointer<TfGameMoves> GameMoves;
+        QPointer<TfGameInfo> GameInfo;
+        QPointer<TfComment> Comment;
+        QPointer<TfGamesList> GamesList;
+        QPointer<TfPositionSetup> PositionSetup;
+    } windows_;
     QTimer timerFast_;
-    QPointer<TfBoard> board_;
-    QPointer<TfBoard> analysisBoard_;
-    QPointer<TfClock> clock_;
-    QPointer<TfMoveList> moveList_;
-    QPointer<TfAnalysis> analysis_;
-    QPointer<TfGameMoves> gameMoves_;
-    QPointer<TfGameInfo> gameInfo_;
-    QPointer<TfComment> comment_;
-    QPointer<TfGamesList> gamesList_;
-    QPointer<TfPositionSetup> positionSetup_;
     std::unique_ptr<PositionSetup> setup_;
     QStringList messages_;
     bool noGame_ = false;

@@ -25,18 +25,18 @@ void TfMain::RegisterWindows() {
     tools_->Register(ToolId::Board, [this] { return MakeBoard(false); });
     tools_->Register(ToolId::AnalysisBoard, [this] { return MakeBoard(true); });
     refresh.SetHandler(ReportSlots::Board, [this] {
-        if (board_) board_->update();
+        if (windows_.Board) windows_.Board->update();
     });
     refresh.SetHandler(ReportSlots::AnalysisBoard, [this] {
-        if (analysisBoard_) analysisBoard_->update();
+        if (windows_.AnalysisBoard) windows_.AnalysisBoard->update();
     });
     flow_->MoveStarts = [this](const std::vector<uint8_t>& move) {
-        if (board_ && settings_.Board.SlidePieces && board_->isVisible())
-            board_->StartSlide(move, flow_->Now(), settings_.Board.SlideTime);
+        if (windows_.Board && settings_.Board.SlidePieces && windows_.Board->isVisible())
+            windows_.Board->StartSlide(move, flow_->Now(), settings_.Board.SlideTime);
     };
     flow_->TimerStep = [this] {
-        if (board_) board_->TimerStep(flow_->Now());
-        if (analysisBoard_) analysisBoard_->TimerStep(flow_->Now());
+        if (windows_.Board) windows_.Board->TimerStep(flow_->Now());
+        if (windows_.AnalysisBoard) windows_.AnalysisBoard->TimerStep(flow_->Now());
     };
 
     // The clock window: the totals (slots 18 and 20), the move times (19 and 21) and the time
@@ -51,32 +51,32 @@ void TfMain::RegisterWindows() {
             games_->SetPlayers(tag ^ (1 << side));
         };
         hooks.Menu = menus_.Menu("Clock2");
-        clock_ = new TfClock(*view_, std::move(hooks));
-        return clock_;
+        windows_.Clock = new TfClock(*view_, std::move(hooks));
+        return windows_.Clock;
     });
     for (int side = 0; side < 2; ++side) {
         refresh.SetHandler(18 + 2 * side, [this, side] {
-            if (clock_) clock_->RefreshTotal(side);
+            if (windows_.Clock) windows_.Clock->RefreshTotal(side);
         });
         refresh.SetHandler(19 + 2 * side, [this, side] {
-            if (clock_) clock_->RefreshMoveTime(side);
+            if (windows_.Clock) windows_.Clock->RefreshMoveTime(side);
         });
     }
     refresh.SetHandler(22, [this] {
-        if (clock_) clock_->RefreshAll();
+        if (windows_.Clock) windows_.Clock->RefreshAll();
     });
 
     // The move list: its grid (slot 10) and its header (14).
     tools_->Register(ToolId::MoveList, [this] {
-        moveList_ = new TfMoveList(*view_);
-        KeepGridView(*moveList_->Grid(), *ini_, "DViewM");
-        return moveList_;
+        windows_.MoveList = new TfMoveList(*view_);
+        KeepGridView(*windows_.MoveList->Grid(), *ini_, "DViewM");
+        return windows_.MoveList;
     });
     refresh.SetHandler(10, [this] {
-        if (moveList_) moveList_->RefreshRows();
+        if (windows_.MoveList) windows_.MoveList->RefreshRows();
     });
     refresh.SetHandler(14, [this] {
-        if (moveList_) moveList_->RefreshHeader();
+        if (windows_.MoveList) windows_.MoveList->RefreshHeader();
     });
 
     // The analysis window: its panels (slots 0 to 9) and its line list (15); the status bar
@@ -86,18 +86,18 @@ void TfMain::RegisterWindows() {
         hooks.SwitchScoreView = [this] { Action("ScoreForFirstPlayer1")->trigger(); };
         hooks.SwitchTimeView = [this] { Action("NodesTime1")->trigger(); };
         hooks.Menu = menus_.Menu("Analysis1");
-        analysis_ = new TfAnalysis(*view_, std::move(hooks));
-        return analysis_;
+        windows_.Analysis = new TfAnalysis(*view_, std::move(hooks));
+        return windows_.Analysis;
     });
     for (int slot = 0; slot <= 9; ++slot) {
         refresh.SetHandler(slot, [this] {
-            if (analysis_) analysis_->RefreshPanels();
+            if (windows_.Analysis) windows_.Analysis->RefreshPanels();
         });
     }
     refresh.SetHandler(15, [this] {
-        if (analysis_) {
-            analysis_->RefreshLines();
-            analysis_->RefreshGraph();
+        if (windows_.Analysis) {
+            windows_.Analysis->RefreshLines();
+            windows_.Analysis->RefreshGraph();
         }
         ShowSearchSummary();
     });
@@ -105,16 +105,16 @@ void TfMain::RegisterWindows() {
     // The game moves window, and what follows the move shown: the comments, the set-up and the
     // analysis window's graph.
     tools_->Register(ToolId::GameMoves, [this] {
-        gameMoves_ = new TfGameMoves(*view_, menus_.Menu("Moves1"));
-        return gameMoves_;
+        windows_.GameMoves = new TfGameMoves(*view_, menus_.Menu("Moves1"));
+        return windows_.GameMoves;
     });
     refresh.SetHandler(ReportSlots::GameMoves, [this] {
-        if (gameMoves_) gameMoves_->Refresh();
-        if (comment_) comment_->Refresh();
+        if (windows_.GameMoves) windows_.GameMoves->Refresh();
+        if (windows_.Comment) windows_.Comment->Refresh();
         // Another move shown: the position being set up was replaced.
         setup_->Leave();
-        if (positionSetup_) positionSetup_->Refresh();
-        if (analysis_) analysis_->RefreshGraph();
+        if (windows_.PositionSetup) windows_.PositionSetup->Refresh();
+        if (windows_.Analysis) windows_.Analysis->RefreshGraph();
     });
 
     // Game Info, Commentary and the games list follow the game and the document.
@@ -129,15 +129,15 @@ void TfMain::RegisterWindows() {
             RefreshRecordWindows();
         };
         hooks.Close = [this] { tools_->SetVisible(ToolId::GameInfo, false); };
-        gameInfo_ = new TfGameInfo(*view_, std::move(hooks));
-        return gameInfo_;
+        windows_.GameInfo = new TfGameInfo(*view_, std::move(hooks));
+        return windows_.GameInfo;
     });
     tools_->Register(ToolId::Comment, [this] {
         TfComment::Hooks hooks;
         hooks.Modified = [this] { DocumentModified(); };
         hooks.Close = [this] { tools_->SetVisible(ToolId::Comment, false); };
-        comment_ = new TfComment(*view_, std::move(hooks));
-        return comment_;
+        windows_.Comment = new TfComment(*view_, std::move(hooks));
+        return windows_.Comment;
     });
     tools_->Register(ToolId::Games, [this] {
         TfGamesList::Hooks hooks;
@@ -147,34 +147,34 @@ void TfMain::RegisterWindows() {
         };
         hooks.Select = [this](int game) { games_->SelectGame(game); };
         hooks.Menu = menus_.Menu("Game1");
-        gamesList_ = new TfGamesList(std::move(hooks));
-        KeepGridView(*gamesList_->View(), *ini_, "DView");
+        windows_.GamesList = new TfGamesList(std::move(hooks));
+        KeepGridView(*windows_.GamesList->View(), *ini_, "DView");
         QMetaObject::invokeMethod(
             this, [this] { RefreshRecordWindows(); }, Qt::QueuedConnection);
-        return gamesList_;
+        return windows_.GamesList;
     });
 
     // The window of the position set-up on the main board.
     tools_->Register(ToolId::PositionSetup, [this] {
         // One step on the screen from an inner cell, read back as board cells.
-        positionSetup_ = new TfPositionSetup(*setup_, [this](int dx, int dy) {
-            if (!board_) return std::pair{dx, -dy};
-            const BoardLayout& layout = board_->Layout();
+        windows_.PositionSetup = new TfPositionSetup(*setup_, [this](int dx, int dy) {
+            if (!windows_.Board) return std::pair{dx, -dy};
+            const BoardLayout& layout = windows_.Board->Layout();
             const QPoint from = layout.BoardCell(1, 1);
             const QPoint to = layout.BoardCell(1 + dx, 1 + dy);
             return std::pair{to.x() - from.x(), to.y() - from.y()};
         });
-        return positionSetup_;
+        return windows_.PositionSetup;
     });
 }
 
 void TfMain::RefreshRecordWindows() {
     if (!documents_ || !tools_) return;  // starting or shutting down
-    if (gameInfo_) gameInfo_->Refresh();
-    if (comment_) comment_->Refresh();
-    if (gamesList_) gamesList_->Refresh();
+    if (windows_.GameInfo) windows_.GameInfo->Refresh();
+    if (windows_.Comment) windows_.Comment->Refresh();
+    if (windows_.GamesList) windows_.GamesList->Refresh();
     // The games list's caption: the file and its number of games.
-    if (QWidget* frame = tools_->Frame(ToolId::Games); frame != nullptr && gamesList_) {
+    if (QWidget* frame = tools_->Frame(ToolId::Games); frame != nullptr && windows_.GamesList) {
         QString caption = "Games";
         if (documents_->HasCurrent()) {
             const int count = flow_->Game().Games.Count();
@@ -191,7 +191,7 @@ QWidget* TfMain::MakeBoard(bool analysis) {
     context.Pictures = pictures_.get();
     context.PopupMenu = menus_.Menu("Board1");
     context.ShownLine = [this] {
-        return analysis_ ? analysis_->ShownLine() : flow_->Lines().Selected();
+        return windows_.Analysis ? windows_.Analysis->ShownLine() : flow_->Lines().Selected();
     };
     context.OtherKeys = [this](QKeyEvent* event) { keyPressEvent(event); };
     if (!analysis) {
@@ -210,7 +210,7 @@ QWidget* TfMain::MakeBoard(bool analysis) {
         return true;
     };
     auto* board = new TfBoard(std::move(context), analysis);
-    (analysis ? analysisBoard_ : board_) = board;
+    (analysis ? windows_.AnalysisBoard : windows_.Board) = board;
     connect(board, &TfBoard::CaptionChanged, this, [board](const QString& caption) {
         if (QWidget* frame = board->window(); frame != nullptr && frame != board) {
             frame->setWindowTitle(caption);
