@@ -95,9 +95,10 @@ std::vector<Command> TfMain::DeclareCommands() {
     // ---- File ----
     const QString file = "File1";
     add(MenuCommand({}, "&File", file));
-    add(ItemCommand(file, "&New", "New1", "Ctrl+N", idle([this] { NewDocument(); })))
+    add(ItemCommand(file, "&New", "New1", "Ctrl+N", idle([this] { documentCommands_->New(); })))
         .OnPanel(10, QStyle::SP_FileIcon);
-    add(ItemCommand(file, "&Open...", "Open1", "Ctrl+O", idle([this] { OpenDocument(); })))
+    add(ItemCommand(file, "&Open...", "Open1", "Ctrl+O",
+                    idle([this] { documentCommands_->Open(); })))
         .OnPanel(11, QStyle::SP_DialogOpenButton);
     add(MenuCommand(file, "&Reopen", "Reopen1"));
     document(ItemCommand(file, "&Close", "Close1", "",
@@ -109,9 +110,10 @@ std::vector<Command> TfMain::DeclareCommands() {
     document(ItemCommand(file, "&Save", "Save1", "Ctrl+S", [this] {
         SaveCurrentDocument();
     })).OnPanel(12, QStyle::SP_DialogSaveButton);
-    document(ItemCommand(file, "Save &As...", "SaveAs1", "", [this] { SaveDocumentAs(false); }));
-    document(
-        ItemCommand(file, "Save Cop&y As...", "SaveCopyAs1", "", [this] { SaveDocumentAs(true); }));
+    document(ItemCommand(file, "Save &As...", "SaveAs1", "",
+                         [this] { documentCommands_->SaveAs(false); }));
+    document(ItemCommand(file, "Save Cop&y As...", "SaveCopyAs1", "",
+                         [this] { documentCommands_->SaveAs(true); }));
     document(ItemCommand(file, "Save A&ll", "SaveAll1", "", [this] { documents_->SaveAll(); }));
     document(
         ItemCommand(file, "&Delete...", "Delete1", "", idle([this] { documents_->Delete(); })));

@@ -49,7 +49,7 @@ QString TfMain::ViewItemName(ToolId id) {
 
 void TfMain::BuildMenus() {
     menus_.Build(DeclareCommands());
-    RebuildWindowMenu();
+    documentCommands_->RebuildWindowMenu();
 }
 
 void TfMain::BindAnalysisAutosave() {
@@ -72,80 +72,6 @@ void TfMain::MenusChanged() {
     if (closePending_ && !flow_->EngineRunning()) {
         closePending_ = false;
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    }
-}
-
-void TfMain::RebuildReopenMenu() {
-    QMenu* reopenMenu = menus_.Menu("Reopen1");
-    if (reopenMenu == nullptr) return;
-    reopenMenu->clear();
-    int i = 0;
-    for (const auto& file : documents_->Reopen) {
-        const std::filesystem::path f = file;
-        QAction* a = reopenMenu->addAction("&" + QString::number(i++) + " " +
-                                           QString::fromStdString(f.string()));
-        connect(a, &QAction::triggered, this, [this, f] {
-            flow_->WhenIdle([this, f] {
-                if (!documents_->Open(f) && !documents_->Cancelled())
-                    ShowError("Can not open " + f.string());
-            });
-        });
-    }
-    reopenMenu->setEnabled(!documents_->Reopen.empty());
-}
-
-void TfMain::RebuildWindowMenu() {
-    QMenu* windowMenu = menus_.Menu("Window1");
-    if (windowMenu == nullptr) return;
-    windowMenu->clear();
-    for (int i = 0; i < documents_->Count(); ++i) {
-        const Document& d = documents_->At(i);
-        QString caption = QString::number(i + 1) + " " + Q(d.Name());
-        if (d.Modified) caption += " *";
-        QAction* a = windowMenu->addAction(caption);
-        a->setCheckable(true);
-        a->setChecked(i == documents_->CurrentIndex());
-        connect(a, &QAction::triggered, this,
-                [this, i] { flow_->WhenIdle([this, i] { documents_->Switch(i); }); });
-    }
-    if (documents_->Count() == 0) windowMenu->addAction("(no open file)")->setEnabled(false);
-}
-
-// ---- File and Game commands ----
-
-void TfMain::NewDocumentOf(rules::GameKind kind, const rules::TGameOpt& opt) {
-    // The game of the document shown so far lends its levels and players.
-    std::optional<NewGameTemplate> from;
-    if (flow_->HasGame()) from = NewGameTemplate::Of(flow_->Game().Game());
-    documents_->New(kind, opt, LocalNow(), ini_.get());
-    if (from) from->ApplyTo(flow_->Game().Game());
-}
-
-void TfMain::NewDocument() {
-    const auto choice = ask_->AskNewGame(settings_.NewGame);
-    if (!choice) return;
-    NewDocumentOf(choice->first, choice->second);
-    flow_->RefreshAll();
-    flow_->PlayGameSound(SoundEvent::NewGame);
-    flow_->TurnDecision();
-}
-
-void TfMain::OpenDocument() {
-    const auto file = ask_->AskOpenFile("Open", OpenFilter);
-    if (!file) return;
-    if (!documents_->Open(file->toStdString()) && !documents_->Cancelled())
-        ShowStatus("Nothing read from " + file->toStdString());
-}
-
-void TfMain::SaveDocumentAs(bool copy) {
-    if (!documents_->HasCurrent()) return;
-    const auto file = ask_->AskSaveFile(copy ? "Save Copy As" : "Save As", SaveFilter,
-                                        Q(documents_->Current().Name()));
-    if (!file) return;
-    if (copy) {
-        documents_->SaveCopyAs(file->toStdString());
-    } else {
-        documents_->SaveAs(documents_->CurrentIndex(), file->toStdString());
     }
 }
 

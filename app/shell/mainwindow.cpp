@@ -46,17 +46,6 @@
 
 namespace tvx::app {
 
-namespace {}  // namespace
-
-const QString TfMain::OpenFilter =
-    "Any game(s) (*.pgn,*.pdn,*.fen,*.epd,*.dat)|*.pgn;*.pdn;*.fen;*.epd;*.dat|Portable Game "
-    "Notation (*.pgn)|*.pgn|Portable Draughts Notation (*.pdn)|*.pdn|Fortysh-Edward Notation "
-    "(*.fen)|*.fen|Enhaced Position Description (*.epd)|*.epd|Zelvanorak Game (*.dat)|*.dat|All "
-    "Files (*.*)|*.*";
-const QString TfMain::SaveFilter =
-    "Any game(s) (*.pgn,*.pdn,*.fen,*.epd)|*.pgn;*.pdn;*.fen;*.epd|Portable Game Notation "
-    "(*.pgn)|*.pgn|Portable Draughts Notation (*.pdn)|*.pdn|Fortysh-Edward Notation "
-    "(*.fen)|*.fen|Enhaced Position Description (*.epd)|*.epd|All Files (*.*)|*.*";
 
 TfMain::TfMain(StartOptions options) : options_(std::move(options)), menus_(*this) {
     setObjectName("fMain");
@@ -114,8 +103,8 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)), menus_(*thi
         flow_->RefreshAll();
     };
     documents_->ListChanged = [this] {
-        RebuildWindowMenu();
-        RebuildReopenMenu();
+        documentCommands_->RebuildWindowMenu();
+        documentCommands_->RebuildReopenMenu();
         UpdateTitle();
         RefreshRecordWindows();
     };
@@ -131,6 +120,7 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)), menus_(*thi
         }
     };
     documents_->Progress = reading_.get();
+    documentCommands_ = std::make_unique<DocumentCommands>(*context_, *documents_, menus_);
     GameCommands::Hooks gameHooks;
     gameHooks.SelectedGames = [this] {
         return windows_.GamesList ? windows_.GamesList->SelectedGames() : std::vector<int>();
@@ -139,7 +129,7 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)), menus_(*thi
     games_ = std::make_unique<GameCommands>(*context_, *documents_, std::move(gameHooks));
     PictureCommands::Hooks pictureHooks;
     pictureHooks.NewDocument = [this](rules::GameKind kind, const rules::TGameOpt& opt) {
-        NewDocumentOf(kind, opt);
+        documentCommands_->NewOf(kind, opt);
     };
     pictureHooks.BoardsChanged = [this] { BoardsChanged(); };
     pictureHooks.SaveSettings = [this] {
@@ -175,8 +165,8 @@ TfMain::TfMain(StartOptions options) : options_(std::move(options)), menus_(*thi
         options_.WorkingDir.empty() ? std::filesystem::current_path() : options_.WorkingDir);
     engine_->NoHash = commandLine.NoHash;
     noGame_ = commandLine.NoGame;
-    if (!noGame_) OpenFiles(settings_.Files.OpenedFiles);
-    OpenFiles(commandLine.Files);
+    if (!noGame_) documentCommands_->OpenFiles(settings_.Files.OpenedFiles);
+    documentCommands_->OpenFiles(commandLine.Files);
     for (const std::string& warning : commandLine.Warnings) {
         Remember(Q(warning));
         ask_->Message(Dialogs::Kind::Warning, Q(warning));
@@ -264,7 +254,7 @@ void TfMain::ApplySettings() {
     tools_->FreeWindows = settings_.View.FreeWindows;
     // Without free windows the tool windows live inside a maximised main window.
     if (!tools_->FreeWindows) setWindowState(windowState() | Qt::WindowMaximized);
-    RebuildReopenMenu();
+    documentCommands_->RebuildReopenMenu();
 }
 
 void TfMain::CollectSettings() {
@@ -343,14 +333,6 @@ void TfMain::WriteSettings() {
     settingsWritten_ = true;
 }
 
-void TfMain::OpenFiles(const std::vector<std::filesystem::path>& files) {
-    for (const auto& file : files) {
-        std::error_code error;
-        if (!std::filesystem::exists(file, error)) continue;
-        documents_->Open(file);
-    }
-}
-
 // ---- Boards ----
 
 void TfMain::BoardsChanged() {
@@ -403,7 +385,7 @@ void TfMain::showEvent(QShowEvent* event) {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (!documents_->HasCurrent()) NewDocument();
+                if (!documents_->HasCurrent()) documentCommands_->New();
             },
             Qt::QueuedConnection);
     }
@@ -464,7 +446,7 @@ void TfMain::dropEvent(QDropEvent* event) {
     for (const QUrl& url : event->mimeData()->urls()) {
         if (url.isLocalFile()) files.emplace_back(url.toLocalFile().toStdString());
     }
-    flow_->WhenIdle([this, files] { OpenFiles(files); });
+    flow_->WhenIdle([this, files] { documentCommands_->OpenFiles(files); });
     event->acceptProposedAction();
 }
 
@@ -571,7 +553,7 @@ DocumentQuestions::SaveAnswer TfMain::AskSaveChanges(std::string_view name) {
 }
 
 std::optional<std::filesystem::path> TfMain::AskSaveFileName(std::string_view suggestion) {
-    const auto file = ask_->AskSaveFile("Save As", SaveFilter, Q(suggestion));
+    const auto file = ask_->AskSaveFile("Save As", DocumentCommands::SaveFilter, Q(suggestion));
     if (!file) return std::nullopt;
     return std::filesystem::path(file->toStdString());
 }

@@ -28,6 +28,7 @@
 #include "app/shell/commandmenus.h"
 #include "app/shell/commands.h"
 #include "app/shell/dialogcommands.h"
+#include "app/shell/documentcommands.h"
 #include "app/shell/enginecommands.h"
 #include "app/shell/gamecommands.h"
 #include "app/shell/levelcommands.h"
@@ -112,9 +113,6 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
 
     // "Save Settings" and shut-down: every section into the settings file.
     void WriteSettings();
-    // Opens files or folders through the document manager, in order (dropped files, the
-    // command line).
-    void OpenFiles(const std::vector<std::filesystem::path>& files);
 
     // ---- TurnFlowUi ----
     void ProcessEvents() override;
@@ -139,9 +137,6 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     // The component name of a window's View item.
     static QString ViewItemName(ToolId id);
 
-    static const QString OpenFilter;
-    static const QString SaveFilter;
-
   protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -164,13 +159,6 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     void CollectSettings();
 
     // ---- Commands ----
-    void NewDocument();
-    // A new document with a game of the kind, the current game lending its levels and players.
-    void NewDocumentOf(rules::GameKind kind, const rules::TGameOpt& opt);
-    void OpenDocument();
-    void SaveDocumentAs(bool copy);
-    void RebuildReopenMenu();
-    void RebuildWindowMenu();
     void UpdateTitle();
     void ApplyViewSet(int set);
     void DefaultLayout();
@@ -209,6 +197,7 @@ class TfMain final : public QMainWindow, public TurnFlowUi, public DocumentQuest
     std::unique_ptr<EngineCommands> engine_;
     std::unique_ptr<PrintCommands> print_;
     std::unique_ptr<DialogCommands> dialogs_;
+    std::unique_ptr<DocumentCommands> documentCommands_;
     std::unique_ptr<GameCommands> games_;
     std::unique_ptr<PictureCommands> pictureCommands_;
     // What the tool windows read, and the boards' look and piece pictures.
