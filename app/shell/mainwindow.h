@@ -1,8 +1,11 @@
 #pragma once
 
-// The shell of the desktop program: the main window (this file) with the main menu, the tool
-// panel and the status bar, the commands behind them, start-up and shut-down. It owns the
-// parts of the other rooms and connects them.
+// The shell of the desktop program: the main window (this file) with the status bar, start-up
+// and shut-down; the command table (commands.cpp) with the menus and tool panel made from it
+// (commandmenus.h); and the command parts that carry out the commands, one per menu or concern
+// (documentcommands.h, gamecommands.h, levelcommands.h, enginecommands.h, picturecommands.h,
+// printcommands.h, dialogcommands.h), each over the CommandContext (commandcontext.h). The main
+// window owns the parts of the other rooms and connects them.
 
 #include <QHash>
 #include <QMainWindow>
