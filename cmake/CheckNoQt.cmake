@@ -1,7 +1,7 @@
 # Fails when a file of the Qt-free libraries includes a Qt header.
 # Run as: cmake -DSOURCE_DIR=<tree> -P CheckNoQt.cmake
 set(offenders "")
-foreach(lib rules engine game support)
+foreach(lib rules engine engines game support)
   file(GLOB_RECURSE files "${SOURCE_DIR}/${lib}/*.h" "${SOURCE_DIR}/${lib}/*.cpp")
   foreach(f ${files})
     file(STRINGS "${f}" hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|qt)")
@@ -13,4 +13,4 @@ endforeach()
 if(offenders)
   message(FATAL_ERROR "Qt included in a Qt-free library: ${offenders}")
 endif()
-message(STATUS "no Qt include in rules/, engine/, game/, support/")
+message(STATUS "no Qt include in rules/, engine/, engines/, game/, support/")

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engines/process.h"
+
+namespace tvx::engines {
+
+// One option an engine offers, as its protocol declares it.
+struct EngineOption {
+    enum class Type { Check, Spin, Combo, String, Button };
+    std::string Name;
+    Type Kind = Type::String;
+    std::string Default;
+    int64_t Min = 0, Max = 0;         // spin
+    std::vector<std::string> Values;  // combo
+};
+
+// Who the engine is and what it offers, as its handshake told.
+struct EngineIdentity {
+    std::string Name;
+    std::string Author;
+    std::vector<EngineOption> Options;
+    // The variants it plays (UCI_Variant's values); empty: standard chess only.
+    std::vector<std::string> Variants;
+};
+
+// One "info" line of a search. Fields the engine did not send keep their "absent" values.
+struct SearchInfo {
+    int Depth = -1;
+    int SelectiveDepth = -1;
+    std::optional<int> Centipawns;  // the score from the side to move's view...
+    std::optional<int> MateIn;      // ...or a mate in so many moves (negative: being mated)
+    bool LowerBound = false;        // the score is at least (fail high) or...
+    bool UpperBound = false;        // ...at most (fail low) the value
+    int64_t Nodes = -1;
+    int64_t NodesPerSecond = -1;
+    int64_t TimeMs = -1;
+    int HashPermill = -1;
+    std::string CurrentMove;
+    int CurrentMoveNumber = -1;
+    int MultiPv = 1;
+    std::vector<std::string> Pv;  // the line, in the protocol's move texts
+    std::string Text;             // "info string ..."
+};
+
+// How long and how deep a search may go; zero or negative fields are not sent.
+struct SearchLimits {
+    int Depth = 0;
+    int64_t Nodes = 0;
+    int64_t MoveTimeMs = 0;
+    // The game clocks (-1: not sent), their increments and the moves to the next time control.
+    int64_t WhiteMs = -1, BlackMs = -1;
+    int64_t WhiteIncrementMs = 0, BlackIncrementMs = 0;
+    int MovesToGo = 0;
+    bool Infinite = false;
+};
+
+// The protocol's texts, each on its own so that the tests and the other protocols can use them.
+// An "option name ... type ..." line; none when it is not one.
+std::optional<EngineOption> ParseUciOption(std::string_view line);
+// An "info ..." line; unknown words are passed over.
+SearchInfo ParseUciInfo(std::string_view line);
+// "position startpos|fen TEXT [moves ...]" (an empty text is the start position).
+std::string UciPositionCommand(std::string_view fen, const std::vector<std::string>& moves);
+// "go ..." with the limits.
+std::string UciGoCommand(const SearchLimits& limits);
+// "setoption name NAME [value VALUE]".
+std::string UciSetOptionCommand(std::string_view name, std::string_view value);
+
+// A UCI engine in its process: the handshake, the options, the position, the search and its
+// reports. Each call that waits for the engine waits at most the time it is given and says what
+// went wrong in Problem(); the process is the caller's, which ends it when the engine failed.
+class UciEngine {
+  public:
+    // How a wait for the engine ended.
+    enum class Outcome {
+        Done,      // the engine answered as it should
+        Timeout,   // no answer within the time
+        Ended,     // the engine's output ended: it quit or crashed
+        Overflow,  // the engine flooded its output or sent a line without end
+    };
+
+    explicit UciEngine(EngineProcess& process) : process_(process) {}
+
+    // "uci" up to "uciok": the identity, the options and the variants.
+    Outcome Handshake(int timeoutMs);
+    // "isready" up to "readyok".
+    Outcome WaitReady(int timeoutMs);
+    void SetOption(std::string_view name, std::string_view value);
+    void NewGame();
+    void Position(std::string_view fen, const std::vector<std::string>& moves);
+    void Go(const SearchLimits& limits);
+    void Stop();
+    // Reads the search's reports up to "bestmove": each info goes to onInfo, the move (and the
+    // move to ponder on, when the engine named one) into the arguments. A bestmove without a
+    // move ("bestmove" alone or "(none)") is Done with an empty move.
+    Outcome WaitBestMove(int timeoutMs, const std::function<void(const SearchInfo&)>& onInfo,
+                         std::string& move, std::string* ponder = nullptr);
+    // Ends the engine politely: "quit", then the process is stopped.
+    void Quit(int graceMs = 500);
+
+    const EngineIdentity& Identity() const { return identity_; }
+    const std::string& Problem() const { return problem_; }
+
+  private:
+    // Reads lines until one is taken by handle (which returns true), within timeoutMs.
+    Outcome ReadUntil(int timeoutMs, const std::function<bool(const std::string&)>& handle);
+
+    EngineProcess& process_;
+    EngineIdentity identity_;
+    std::string problem_;
+};
+
+}  // namespace tvx::engines
