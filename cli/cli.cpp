@@ -57,9 +57,15 @@ constexpr const char* Usage =
     "          main line under its own rules), each used for two games with the colours\n"
     "          swapped; --out FILE (.pgn/.pdn: every game with evaluations and move times);\n"
     "          --seed S; --max-plies N (default 1000: a longer game is recorded as \"*\")\n"
+    "          --engine1 \"COMMAND\", --engine2 \"COMMAND\": an engine of another program\n"
+    "          in place of the built-in one (standard chess; its command line split as a\n"
+    "          shell splits words, run without a shell); --proto1/--proto2 uci (the\n"
+    "          default); --engine-option1/--engine-option2 NAME=VALUE (its own options).\n"
+    "          Such an engine that crashes, hangs, floods its output, runs out of time\n"
+    "          or plays a move that is not legal loses that game, which says why\n"
     "          prints a line per game, then wins/draws/losses, the score and the Elo\n"
-    "          difference with its 95% margin; exit code 1 when an engine plays a move\n"
-    "          that is not legal\n"
+    "          difference with its 95% margin; exit code 1 when the built-in engine plays\n"
+    "          a move that is not legal or an engine cannot be started\n"
     "  help    this text\n";
 
 }  // namespace

@@ -24,6 +24,14 @@ struct EloEstimate {
 };
 EloEstimate EstimateElo(int wins, int draws, int losses);
 
+// An engine of another program, started from its command line's words (no shell). Protocol:
+// "uci" (the only one spoken so far); Options are set by name after its handshake.
+struct ExternalEngine {
+    std::vector<std::string> Command;
+    std::string Protocol = "uci";
+    std::vector<std::pair<std::string, std::string>> Options;
+};
+
 // What a match plays: the game, the number of games, each engine's level and options, where
 // the games start, where they are written and the seed of the engines' random choices.
 struct MatchSettings {
@@ -41,6 +49,8 @@ struct MatchSettings {
     uint32_t Seed = 1;
     int MaxPlies = 1000;  // a game still running after this many plies is recorded as "*"
     std::filesystem::path ProgramDir;  // where the engines find their opening book
+    // Per side, an engine of another program; an empty command: the built-in engine.
+    std::array<ExternalEngine, 2> External;
 };
 
 // Called with every move an engine chose (engine 0 or 1, and the move record) before the

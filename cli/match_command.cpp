@@ -17,8 +17,12 @@
 #include "cli/match.h"
 #include "engine/reports.h"
 #include "engine/session.h"
+#include "engines/moves.h"
+#include "engines/process.h"
+#include "engines/uci.h"
 #include "game/currentgame.h"
 #include "game/gamefiles.h"
+#include "game/replay.h"
 #include "game/writer.h"
 #include "rules/gameend.h"
 #include "rules/notation.h"
@@ -139,7 +143,50 @@ std::vector<Opening> ReadOpenings(const MatchSettings& s, std::ostream& out) {
 }
 
 // One engine of the match: its own rules object, session (options, table, book) and lines.
-class MatchEngine final : public engine::EngineHost {
+// What a player chose for a move, and how it kept time.
+struct Choice {
+    std::vector<uint8_t> Record;
+    game::EngineMoveInfo Info;
+    int32_t TimeMs = 0;
+    // How the engine kept time: the longest gap between two readings of its clock, its
+    // time limit for the move (empty: none) and, under a time control, what was left on its
+    // clock when the move came (before any increment).
+    uint64_t ReadingGapMs = 0;
+    std::optional<int64_t> LimitMs;
+    std::optional<int64_t> ClockLeftMs;
+    // An engine of another program that failed to give a legal move in time: why (for the
+    // game's comment) and the "Termination" tag's value. The game is lost.
+    std::string Failure;
+    std::string Termination;
+};
+
+// What a player is asked for a move: the game's position (with its history of positions, for
+// the repetition rules), the clock, the other player's level, and for the engine protocols the
+// start position's text and the moves played since, in the protocol's texts.
+struct MoveRequest {
+    const rules::Position& Position;
+    const rules::RepetitionTable& History;
+    const engine::LevelClockState& Clock;
+    const engine::Level& Other;
+    const std::string& StartFen;
+    const std::vector<std::string>& Moves;
+    const rules::Rules& Referee;
+    const game::CandidateList& Legal;
+};
+
+// One side of the match: the built-in engine or an engine of another program.
+class MatchPlayer {
+  public:
+    virtual ~MatchPlayer() = default;
+    virtual const engine::Level& Level() const = 0;
+    // The engine's own name for the game's tags; empty: the program's.
+    virtual std::string Identity() const { return {}; }
+    virtual void NewGame(rules::GameKind kind, const rules::TGameOpt& opt, uint32_t seed) = 0;
+    // An empty record: no move.
+    virtual Choice Think(const MoveRequest& request) = 0;
+};
+
+class MatchEngine final : public MatchPlayer, public engine::EngineHost {
   public:
     MatchEngine(const MatchSettings& s, int index)
         : level_(s.Levels[static_cast<size_t>(index)]),
@@ -159,38 +206,26 @@ class MatchEngine final : public engine::EngineHost {
         session_.ApplyOptions();
     }
 
-    const engine::Level& Level() const { return level_; }
+    const engine::Level& Level() const override { return level_; }
 
     // A new game under the kind and rules: an empty table and the game's own random draws.
-    void NewGame(rules::GameKind kind, const rules::TGameOpt& opt, uint32_t seed) {
+    void NewGame(rules::GameKind kind, const rules::TGameOpt& opt, uint32_t seed) override {
         if (rules_->Kind() != kind || rules_->Opt() != opt) rules_->SetupGame(kind, opt);
         session_.Table.ClearHash();
         rules_->Rng = support::Random(seed);
         session_.Searcher.BookRandom = support::Random(seed ^ 0x5bd1e995u);
     }
 
-    struct Choice {
-        std::vector<uint8_t> Record;
-        game::EngineMoveInfo Info;
-        int32_t TimeMs = 0;
-        // How the engine kept time: the longest gap between two readings of its clock, its
-        // time limit for the move (empty: none) and, under a time control, what was left on its
-        // clock when the move came (before any increment).
-        uint64_t ReadingGapMs = 0;
-        std::optional<int64_t> LimitMs;
-        std::optional<int64_t> ClockLeftMs;
-    };
-
     // Thinks for a move in the game's position (with the game's history of positions, for the
     // repetition rules) within the engine's level. Empty record: no move.
-    Choice Think(const rules::Position& position, const rules::RepetitionTable& history,
-                 const engine::LevelClockState& clock, const engine::Level& other) {
-        rules_->CopyPosition(position, rules_->Current);
-        rules_->Repetitions = history;
+    Choice Think(const MoveRequest& request) override {
+        const engine::LevelClockState& clock = request.Clock;
+        rules_->CopyPosition(request.Position, rules_->Current);
+        rules_->Repetitions = request.History;
         engine::Engine& e = session_.Searcher;
         session_.PrepareSearch();
         e.LevelInForce = level_;
-        std::array<engine::Level, 2> levels{level_, other};
+        std::array<engine::Level, 2> levels{level_, request.Other};
         if (clock.SideToMove == 1) std::swap(levels[0], levels[1]);
         e.LevelBudget = engine::UpdateLevelLimits(levels, clock);
         e.Limits = {};
@@ -233,6 +268,163 @@ class MatchEngine final : public engine::EngineHost {
     engine::LineList lines_;
 };
 
+// An engine of another program that speaks the chess engine protocol (UCI), in its own process.
+// It is asked for each move with the game's start position and the moves played since, and
+// searches within its level as the protocol expresses it.
+class UciPlayer final : public MatchPlayer {
+  public:
+    UciPlayer(const MatchSettings& s, int index)
+        : level_(s.Levels[static_cast<size_t>(index)]),
+          external_(s.External[static_cast<size_t>(index)]),
+          flag_("--engine" + std::to_string(index + 1)) {
+        // The protocol plays chess: its variants are not spoken to yet.
+        if (s.Kind != rules::GameKind::Chess || s.Opt != rules::Preset(rules::GameKind::Chess, 0))
+            throw UsageError(flag_ + ": an engine of the chess protocol plays standard chess only");
+        // A level the protocol has no words for is refused before any game.
+        const uint8_t type = level_.Type;
+        if (type == engine::LevelType::Infinite || type == engine::LevelType::ShortestWin ||
+            type == engine::LevelType::WinIn || type == engine::LevelType::Hourglass ||
+            type == engine::LevelType::None)
+            throw UsageError("--level" + std::to_string(index + 1) +
+                             ": the engine protocol can not express the level \"" +
+                             engine::LevelText(level_, true) + "\"");
+    }
+
+    // Starts the engine and makes it ready; the problem when it could not be.
+    std::string Start() {
+        engines::EngineProcess::Options options;
+        options.Arguments = external_.Command;
+        if (!process_.Start(options)) return flag_ + ": " + process_.Problem();
+        if (external_.Protocol != "uci")
+            return flag_ + ": the protocol \"" + external_.Protocol +
+                   "\" is not spoken yet (only \"uci\")";
+        if (engine_.Handshake(10000) != engines::UciEngine::Outcome::Done)
+            return flag_ + ": no engine protocol handshake: " + engine_.Problem();
+        for (const auto& [name, value] : external_.Options) {
+            const auto& offered = engine_.Identity().Options;
+            if (std::none_of(offered.begin(), offered.end(),
+                             [&name](const engines::EngineOption& o) { return o.Name == name; }))
+                return flag_ + ": the engine has no option \"" + name + "\"";
+            engine_.SetOption(name, value);
+        }
+        if (engine_.WaitReady(10000) != engines::UciEngine::Outcome::Done)
+            return flag_ + ": the engine is not ready: " + engine_.Problem();
+        return {};
+    }
+
+    ~UciPlayer() override { engine_.Quit(1000); }
+
+    const engine::Level& Level() const override { return level_; }
+    std::string Identity() const override { return engine_.Identity().Name; }
+
+    void NewGame(rules::GameKind, const rules::TGameOpt&, uint32_t) override {
+        // An engine that failed in the last game is started afresh for this one.
+        if (failed_ || !process_.Running()) {
+            process_.Stop(1000);
+            failed_ = !Start().empty();
+            if (failed_) return;
+        }
+        engine_.NewGame();
+        if (engine_.WaitReady(10000) != engines::UciEngine::Outcome::Done) failed_ = true;
+    }
+
+    Choice Think(const MoveRequest& request) override {
+        Choice choice;
+        if (failed_) {
+            choice.Failure = "the engine no longer answers";
+            choice.Termination = "abandoned";
+            return choice;
+        }
+        // The clocks: what each player has left of its allowance under a time control.
+        engines::SearchLimits limits;
+        int64_t waitMs = 60000;  // a depth or node search gets a minute
+        std::array<engine::Level, 2> levels{level_, request.Other};
+        if (request.Clock.SideToMove == 1) std::swap(levels[0], levels[1]);
+        const engine::LevelLimits budget = engine::UpdateLevelLimits(levels, request.Clock);
+        if (level_.Type == engine::LevelType::FixedDepth) {
+            limits.Depth = std::max<int>(1, level_.Depth);
+        } else if (level_.Type == engine::LevelType::TimeControl) {
+            for (size_t side = 0; side < 2; ++side) {
+                if (budget.Allowance[side] < 0) continue;
+                const int64_t left = std::max<int64_t>(
+                    0, int64_t{budget.Allowance[side]} - request.Clock.Used[side]);
+                (side == 0 ? limits.WhiteMs : limits.BlackMs) = left;
+                (side == 0 ? limits.WhiteIncrementMs : limits.BlackIncrementMs) =
+                    levels[side].IncTime;
+            }
+            if (level_.ControlMoveCount[0] > 0) limits.MovesToGo = std::max(1, budget.MovesToGo);
+            const size_t mover = request.Clock.SideToMove == 1 ? 1 : 0;
+            waitMs = (mover == 0 ? limits.WhiteMs : limits.BlackMs);
+            choice.ClockLeftMs = waitMs;
+        } else if (level_.ByNodes) {
+            limits.Nodes = std::max<int64_t>(1, level_.Nodes);
+        } else {
+            limits.MoveTimeMs = std::max<int64_t>(1, level_.Time);
+            waitMs = limits.MoveTimeMs;
+            choice.LimitMs = limits.MoveTimeMs;
+        }
+        engine_.Position(request.StartFen, request.Moves);
+        const uint64_t started = support::SteadyMilliseconds();
+        engine_.Go(limits);
+        // The engine has its time and a grace for what lies between it and us.
+        const int grace = 1000 + static_cast<int>(waitMs / 10);
+        std::string move;
+        const engines::UciEngine::Outcome outcome = engine_.WaitBestMove(
+            static_cast<int>(std::min<int64_t>(waitMs + grace, INT32_MAX)),
+            [&choice](const engines::SearchInfo& info) {
+                if (info.Nodes >= 0) choice.Info.Stats.Nodes = static_cast<uint64_t>(info.Nodes);
+            },
+            move);
+        const uint64_t spent = support::SteadyMilliseconds() - started;
+        choice.Info.Stats.ElapsedMs = spent;
+        choice.TimeMs = static_cast<int32_t>(std::min<uint64_t>(spent, INT32_MAX));
+        if (choice.ClockLeftMs) *choice.ClockLeftMs -= choice.TimeMs;
+        switch (outcome) {
+            case engines::UciEngine::Outcome::Done:
+                break;
+            case engines::UciEngine::Outcome::Timeout:
+                failed_ = true;
+                choice.Failure = "the engine gave no move in time (" + engine_.Problem() + ")";
+                choice.Termination = "time forfeit";
+                return choice;
+            case engines::UciEngine::Outcome::Ended:
+            case engines::UciEngine::Outcome::Overflow:
+                failed_ = true;
+                choice.Failure = "the engine failed: " + engine_.Problem();
+                choice.Termination = "abandoned";
+                return choice;
+        }
+        std::vector<const uint8_t*> records;
+        for (int i = 0; i < request.Legal.Count(); ++i)
+            records.push_back(request.Legal.Record(i));
+        const int found = engines::FindUciMove(request.Referee, records, move);
+        if (found < 0) {
+            choice.Failure = "the engine played \"" +
+                             (move.empty() ? std::string("no move") : move) +
+                             "\", which is not a legal move";
+            choice.Termination = "rules infraction";
+            return choice;
+        }
+        choice.Record.assign(records[static_cast<size_t>(found)],
+                             records[static_cast<size_t>(found)] + request.Referee.Geo.MoveSize);
+        // Under a time control the engine's own clock is the game's: a flag that fell loses.
+        if (choice.ClockLeftMs && *choice.ClockLeftMs < 0) {
+            choice.Failure = "the engine's time ran out";
+            choice.Termination = "time forfeit";
+            choice.Record.clear();
+        }
+        return choice;
+    }
+
+  private:
+    engine::Level level_;
+    ExternalEngine external_;
+    std::string flag_;
+    engines::EngineProcess process_;
+    engines::UciEngine engine_{process_};
+    bool failed_ = false;
+};
+
 // Wins, draws and losses of one engine.
 struct Tally {
     int Wins = 0, Draws = 0, Losses = 0;
@@ -255,7 +447,7 @@ struct Timing {
     uint64_t LongestReadingGap = 0;
     std::optional<int64_t> WorstOverrun;  // move time less its limit, the largest
     std::optional<int64_t> LeastLeft;     // on the clock when a move came
-    void Add(const MatchEngine::Choice& c) {
+    void Add(const Choice& c) {
         LongestReadingGap = std::max(LongestReadingGap, c.ReadingGapMs);
         if (c.LimitMs)
             WorstOverrun = std::max(WorstOverrun.value_or(INT64_MIN), c.TimeMs - *c.LimitMs);
@@ -272,6 +464,22 @@ struct Timing {
     }
 };
 
+// The protocol's texts of the moves on the game's line from its start position (an opening's
+// moves, before the engines play).
+std::vector<std::string> LineUciMoves(const rules::Rules& referee, const game::TGame& g) {
+    rules::Rules r;
+    r.SetupGame(referee.Kind(), referee.Opt());
+    r.CopyPosition(g.StartPosition, r.Current);
+    std::vector<std::string> moves;
+    for (const game::MoveList* list = g.FirstMoves.get(); list != nullptr;) {
+        const game::MoveNode& node = list->CurrentEntry();
+        if (!game::ReplayMove(r, node.Move) || node.Move >= r.MoveCount()) break;
+        moves.push_back(engines::UciMoveText(r, r.MoveAt(node.Move)));
+        list = node.Next.get();
+    }
+    return moves;
+}
+
 std::string EngineName(int index, const engine::Level& level) {
     std::ostringstream text;
     text << "Engine " << index + 1 << " (" << engine::LevelText(level, false) << ")";
@@ -281,8 +489,21 @@ std::string EngineName(int index, const engine::Level& level) {
 }  // namespace
 
 int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
-    std::array<std::unique_ptr<MatchEngine>, 2> engines = {std::make_unique<MatchEngine>(s, 0),
-                                                           std::make_unique<MatchEngine>(s, 1)};
+    std::array<std::unique_ptr<MatchPlayer>, 2> engines;
+    const bool anyExternal = !s.External[0].Command.empty() || !s.External[1].Command.empty();
+    for (int e = 0; e < 2; ++e) {
+        if (s.External[static_cast<size_t>(e)].Command.empty()) {
+            engines[static_cast<size_t>(e)] = std::make_unique<MatchEngine>(s, e);
+            continue;
+        }
+        auto player = std::make_unique<UciPlayer>(s, e);
+        const std::string problem = player->Start();
+        if (!problem.empty()) {
+            out << problem << "\n";
+            return ExitFailure;
+        }
+        engines[static_cast<size_t>(e)] = std::move(player);
+    }
     std::vector<Opening> openings;
     if (s.Openings.empty()) {
         openings.push_back({s.Kind, s.Opt, std::nullopt, {}, {}});
@@ -340,14 +561,18 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
         g.Tags.Set(game::TagEvent, "tavlix-cli match");
         g.Tags.Set(game::TagSite, "?");
         g.Tags.Set(game::TagRound, std::to_string(number + 1));
-        const MatchEngine& first = *engines[static_cast<size_t>(firstEngine)];
-        const MatchEngine& second = *engines[static_cast<size_t>(firstEngine ^ 1)];
+        const MatchPlayer& first = *engines[static_cast<size_t>(firstEngine)];
+        const MatchPlayer& second = *engines[static_cast<size_t>(firstEngine ^ 1)];
+        // An engine of another program is named by its own name.
+        if (!first.Identity().empty()) g.Tags.Set(game::TagWhite, first.Identity());
+        if (!second.Identity().empty()) g.Tags.Set(game::TagBlack, second.Identity());
         // The files name program players after the program: the game's comment tells the
         // engines apart.
         const std::string pairing = EngineName(firstEngine, first.Level()) + " - " +
                                     EngineName(firstEngine ^ 1, second.Level());
         g.GameComment = pairing;
-        g.PlayerType = {1, 1};
+        g.PlayerType = {first.Identity().empty() ? game::PlayerProgram : game::PlayerEngine,
+                        second.Identity().empty() ? game::PlayerProgram : game::PlayerEngine};
         g.PlayerLevels = true;
         g.Levels[0] = first.Level();
         g.Levels[1] = second.Level();
@@ -368,21 +593,38 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
         clock.MaxGameLength = refereeRules->Geo.MaxGameLength;
         clock.AverageGameLength = refereeRules->Geo.AverageGameLength;
         const int startPly = g.StartPosition.Ply;
+        // For the engine protocols: the start position's text and the moves played since (the
+        // opening's moves are part of the game's line).
+        const std::string startFen = rules::PositionToText(*refereeRules, g.StartPosition);
+        std::vector<std::string> playedMoves;
+        if (anyExternal) playedMoves = LineUciMoves(*refereeRules, g);
         const uint64_t gameStarted = support::SteadyMilliseconds();
         while (games.State() == rules::GameGoesOn && games.CurrentPly() < s.MaxPlies) {
             const int side = g.CurrentPosition.SideToMove;
             const int index = side == 0 ? firstEngine : firstEngine ^ 1;
-            MatchEngine& mover = *engines[static_cast<size_t>(index)];
+            MatchPlayer& mover = *engines[static_cast<size_t>(index)];
             clock.SideToMove = side;
             clock.PliesPlayed = g.CurrentPosition.Ply - startPly;
-            MatchEngine::Choice choice =
-                mover.Think(g.CurrentPosition, refereeRules->Repetitions, clock,
-                            engines[static_cast<size_t>(index ^ 1)]->Level());
+            const game::CandidateList& legal = games.Candidates();
+            Choice choice = mover.Think({g.CurrentPosition, refereeRules->Repetitions, clock,
+                                         engines[static_cast<size_t>(index ^ 1)]->Level(), startFen,
+                                         playedMoves, *refereeRules, legal});
             if (hook) hook(index, choice.Record);
             timing[static_cast<size_t>(index)].Add(choice);
 
+            // An engine of another program that failed loses the game, which says why.
+            if (!choice.Failure.empty()) {
+                const std::string who = EngineName(index, mover.Level());
+                out << "game " << number + 1 << ": " << who << ": " << choice.Failure << "\n";
+                games.EndGame({true, false}, choice.Termination == "time forfeit"
+                                                 ? rules::EndTimeUp
+                                                 : rules::EndUnknown);
+                g.Tags.Set(game::TagTermination, choice.Termination);
+                g.GameComment += "; " + who + ": " + choice.Failure;
+                break;
+            }
+
             // The referee: the move must be one of the position's legal moves.
-            const game::CandidateList& legal = games.Candidates();
             int found = -1;
             if (choice.Record.size() == static_cast<size_t>(legal.MoveSize)) {
                 for (int i = 0; i < legal.Count() && found < 0; ++i) {
@@ -403,6 +645,9 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
             }
             const int32_t charged = engine::ChargeMoveTime(mover.Level(), choice.TimeMs);
             clock.Used[static_cast<size_t>(side)] += charged;
+            if (anyExternal)
+                playedMoves.push_back(
+                    engines::UciMoveText(*refereeRules, legal.Record(static_cast<int>(found))));
             games.PlayMove(legal.ToDisplay[static_cast<size_t>(found)], true,
                            std::max<int32_t>(1, choice.TimeMs), &choice.Info);
         }
@@ -423,7 +668,11 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
             bySide[static_cast<size_t>(firstEngine)][0].Add(points);
             bySide[static_cast<size_t>(firstEngine ^ 1)][1].Add(2 - points);
             const std::string_view reason = rules::GameEndName(games.State());
-            how << (reason.empty() ? "ended" : reason) << ", " << games.CurrentPly() << " plies";
+            const std::string& termination = g.Tags[game::TagTermination];
+            how << (!reason.empty()                                   ? std::string(reason)
+                    : !termination.empty() && termination != "normal" ? termination
+                                                                      : std::string("ended"))
+                << ", " << games.CurrentPly() << " plies";
         }
         out << "game " << number + 1 << "/" << s.Games << ": " << pairing << " "
             << rules::ResultTexts[outcome] << " (" << how.str() << ", "
@@ -505,6 +754,32 @@ int MatchCommand(OptionReader& options, std::ostream& out) {
             s.Options[static_cast<size_t>(e)].emplace_back(text.substr(0, equals),
                                                            text.substr(equals + 1));
         }
+    }
+    // Engines of other programs: their command lines, protocols and options.
+    for (int e = 0; e < 2; ++e) {
+        const std::string number = std::to_string(e + 1);
+        ExternalEngine& external = s.External[static_cast<size_t>(e)];
+        if (auto command = options.Text("engine" + number)) {
+            std::string problem;
+            const auto words = engines::SplitCommandLine(*command, &problem);
+            if (!words) throw UsageError("--engine" + number + ": " + problem);
+            external.Command = *words;
+        }
+        if (auto protocol = options.Text("proto" + number)) {
+            if (*protocol != "uci")
+                throw UsageError("--proto" + number + ": \"" + *protocol +
+                                 "\" is not spoken yet (only \"uci\")");
+            external.Protocol = *protocol;
+        }
+        for (const std::string& text : options.Texts("engine-option" + number)) {
+            const size_t equals = text.find('=');
+            if (equals == std::string::npos || equals == 0)
+                throw UsageError("--engine-option" + number + " needs NAME=VALUE, not \"" + text +
+                                 "\"");
+            external.Options.emplace_back(text.substr(0, equals), text.substr(equals + 1));
+        }
+        if (external.Command.empty() && !external.Options.empty())
+            throw UsageError("--engine-option" + number + " needs --engine" + number);
     }
     if (auto file = options.Text("openings")) s.Openings = *file;
     if (auto file = options.Text("out")) {

@@ -22,6 +22,7 @@
 #include "engine/levels.h"
 #include "engine/reports.h"
 #include "engine/session.h"
+#include "engines/moves.h"
 #include "rules/notation.h"
 #include "rules/positiontext.h"
 #include "support/clock.h"
@@ -85,23 +86,6 @@ std::vector<std::string_view> Words(std::string_view line) {
         if (i > start) words.push_back(line.substr(start, i - start));
     }
     return words;
-}
-
-// The protocol's move text: origin and destination square, a promotion's piece in lower case
-// ("e7e8q"), a drop as piece "@" square ("N@f3"). Castling is the king's move ("e1g1").
-std::string UciMoveText(const rules::Rules& r, const uint8_t* record) {
-    rules::PieceMove m;
-    std::memcpy(&m, record, sizeof m);
-    auto square = [&r](int s) { return rules::SquareName(r, s, 1).Full(); };
-    if (m.Special == rules::SpecialDrop) {
-        return std::string(r.PieceLetter(std::abs(m.Piece))) + "@" + square(m.To);
-    }
-    std::string text = square(m.From) + square(m.To);
-    if (m.Special >= 2 && m.Special <= 6) {
-        for (const char c : r.PieceLetter(m.Special))
-            text += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
 }
 
 // The engine plays chess with one king a side.
@@ -229,7 +213,7 @@ class UciEngine final : public engine::EngineHost {
              << " nodes " << e.Nodes << " nps " << (e.Nodes * 1000 / std::max<uint64_t>(1, ms))
              << " time " << ms << " pv";
         for (const std::string& m :
-             engine::LineMoveTexts(*rules_, e.RootPosition, line, UciMoveText))
+             engine::LineMoveTexts(*rules_, e.RootPosition, line, engines::UciMoveText))
             text << " " << m;
         Say(text.str());
     }
@@ -408,7 +392,7 @@ class UciEngine final : public engine::EngineHost {
             r.LegalMoves(false);
             int found = -1;
             for (int k = 0; k < r.MoveCount() && found < 0; ++k) {
-                if (UciMoveText(r, r.MoveAt(k)) == text) found = k;
+                if (engines::UciMoveText(r, r.MoveAt(k)) == text) found = k;
             }
             if (found < 0) {
                 error = "illegal move " + text;
@@ -571,7 +555,8 @@ class UciEngine final : public engine::EngineHost {
         rules::Rules& r = *rules_;
         r.GenerateMoves();
         r.LegalMoves(false);
-        Say("bestmove " + (move < r.MoveCount() ? UciMoveText(r, r.MoveAt(move)) : "0000"));
+        Say("bestmove " +
+            (move < r.MoveCount() ? engines::UciMoveText(r, r.MoveAt(move)) : "0000"));
     }
 
     LineInput& in_;

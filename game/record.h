@@ -45,8 +45,8 @@ inline constexpr uint8_t EvalWithDepth = 4;
 struct MoveDetails {
     engine::LineRecord Result;  // Score NoScore: none; Reason 0: no analysis
     SearchStats Stats;
-    std::string CommentBefore;  // the user's comment, written before time and evaluation
-    std::string Comment;        // comments read from files, joined with CR LF
+    std::string CommentBefore;      // the user's comment, written before time and evaluation
+    std::string Comment;            // comments read from files, joined with CR LF
     uint8_t EvalForm = EvalPoints;  // how Result's score was read from a file
 
     // Whether it holds nothing a new move would not hold.
@@ -154,6 +154,8 @@ struct BoardCursor {
 // Who plays a side.
 inline constexpr uint8_t PlayerExternal = 0;  // a person or an outside party
 inline constexpr uint8_t PlayerProgram = 1;
+// An engine of another program (tavlix-cli match): written as a program, under its own name.
+inline constexpr uint8_t PlayerEngine = 2;
 
 // One game: its kind and rules, tags, result, levels, players, clocks, comment, start and
 // current position, and the move tree. A record owns its strings and tree; it can be moved

@@ -355,9 +355,10 @@ void GameWriter::Prepare(const TGame& game) {
 void GameWriter::FillTags(TGame& game) {
     auto& tags = game.Tags;
     for (int side = 0; side < 2; ++side) {
-        const bool program = game.PlayerType[static_cast<size_t>(side)] == PlayerProgram;
+        const uint8_t type = game.PlayerType[static_cast<size_t>(side)];
+        const bool program = type == PlayerProgram || type == PlayerEngine;
         tags.Set(side == 0 ? TagWhiteType : TagBlackType, program ? "program" : "human");
-        if (program) tags.Set(side == 0 ? TagWhite : TagBlack, ProgramPlayerName());
+        if (type == PlayerProgram) tags.Set(side == 0 ? TagWhite : TagBlack, ProgramPlayerName());
     }
     tags.Set(TagPlyCount, std::to_string(MainLineLength(game, true)));
 

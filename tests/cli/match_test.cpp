@@ -201,6 +201,85 @@ TEST(Match, AMoveThatIsNotLegalStopsTheMatch) {
     EXPECT_EQ(calls, 1);  // nothing more was played
 }
 
+// The scripted engine of the engine tests, as a command line, answering as mode says.
+std::string ScriptedEngine(const std::string& mode) {
+    return std::string(TVX_ENGINE_FIXTURES) + "/uci-engine.sh /dev/null " + mode;
+}
+
+// An engine of another program that fails loses its game, which keeps its moves and says why;
+// the match goes on, with the engine started afresh for the next game.
+TEST(Match, AnEngineThatFailsLosesItsGameAndTheMatchGoesOn) {
+    const struct {
+        const char* Mode;
+        const char* Termination;
+        const char* Reason;
+    } cases[] = {
+        {"good", "rules infraction", "the engine played \"e2e4\", which is not a legal move"},
+        {"crash", "abandoned", "the engine ended (it exited with status 3)"},
+        {"hang", "time forfeit", "the engine gave no move in time"},
+        {"flood", "abandoned", "line longer than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Mode);
+        TempDir dir;
+        const auto pgn = dir.Path / "games.pgn";
+        const CliResult r = Cli({"match", "--games", "2", "--level1", "depth 2", "--level2", "1+0",
+                                 "--engine2", ScriptedEngine(c.Mode), "--out", pgn.string()});
+        ASSERT_EQ(r.Code, ExitOk) << r.Err << r.Out;
+        EXPECT_EQ(Count(r.Out, c.Reason), 2) << r.Out;
+        const std::string text = ReadFile(pgn);
+        EXPECT_EQ(Count(text, "[Termination \"" + std::string(c.Termination) + "\"]"), 2) << text;
+        // The engine's side is named by the engine, and it lost both games.
+        EXPECT_EQ(Count(text, "\"Scripted Engine 1.0\"]"), 2) << text;
+        EXPECT_EQ(Count(text, "[WhiteType \"program\"]"), 2);
+        EXPECT_NE(r.Out.find("Engine 1 (depth 2): +2 =0 -0"), std::string::npos) << r.Out;
+        // The game the engine played White in keeps the move it made before failing.
+        if (std::string(c.Mode) == "good") {
+            EXPECT_NE(text.find("1. e4 "), std::string::npos) << text;
+        }
+    }
+}
+
+// An engine that cannot be started, or never finishes its handshake, stops the match before
+// any game with the reason.
+TEST(Match, AnEngineThatDoesNotStartStopsTheMatch) {
+    for (const auto& [engine, reason] :
+         {std::pair<std::string, std::string>{"/nonexistent/engine", "can not start"},
+          {ScriptedEngine("silent"), "no engine protocol handshake"}}) {
+        const CliResult r = Cli({"match", "--engine1", engine});
+        EXPECT_EQ(r.Code, ExitFailure) << r.Out;
+        EXPECT_NE(r.Out.find("--engine1: " + reason), std::string::npos) << r.Out;
+    }
+    const CliResult r =
+        Cli({"match", "--engine2", ScriptedEngine("good"), "--engine-option2", "Threads=4"});
+    EXPECT_EQ(r.Code, ExitFailure);
+    EXPECT_NE(r.Out.find("the engine has no option \"Threads\""), std::string::npos) << r.Out;
+}
+
+// A real engine from the distribution plays the built-in one: every game ends by the rules or
+// the ply limit and is read back by an independent tool without a problem.
+TEST(Match, AgainstARealUciEngine) {
+    const std::string stockfish = "/usr/games/stockfish";
+    if (!std::filesystem::exists(stockfish)) GTEST_SKIP() << "no " << stockfish;
+    TempDir dir;
+    const auto pgn = dir.Path / "games.pgn";
+    const CliResult r = Cli({"match", "--games", "2", "--level1", "depth 3", "--level2", "10+0.1",
+                             "--engine2", stockfish, "--engine-option2", "Skill Level=0",
+                             "--engine-option2", "Hash=16", "--out", pgn.string()});
+    ASSERT_EQ(r.Code, ExitOk) << r.Err << r.Out;
+    const std::string text = ReadFile(pgn);
+    EXPECT_EQ(Count(text, "[Event \"tavlix-cli match\"]"), 2);
+    EXPECT_EQ(Count(text, "\"Stockfish"), 2) << text;
+    EXPECT_EQ(
+        Count(text, "[Termination \"normal\"]") + Count(text, "[Termination \"unterminated\"]"), 2)
+        << text << r.Out;
+    const auto log = dir.Path / "check.log";
+    const std::string command = std::string(TVX_PGN_EXTRACT) + " -r -l" + log.string() + " " +
+                                pgn.string() + " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_NE(ReadFile(log).find("2 games matched out of 2."), std::string::npos) << ReadFile(log);
+}
+
 TEST(Match, BadArgumentsAreUsageErrors) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"match", "--option1", "Hash"},
@@ -208,7 +287,13 @@ TEST(Match, BadArgumentsAreUsageErrors) {
           std::vector<std::string>{"match", "--option1", "Hash=lots"},
           std::vector<std::string>{"match", "--level1", "sometimes"},
           std::vector<std::string>{"match", "--games", "0"},
-          std::vector<std::string>{"match", "--out", "games.txt"}}) {
+          std::vector<std::string>{"match", "--out", "games.txt"},
+          std::vector<std::string>{"match", "--engine2", "engine \"open"},
+          std::vector<std::string>{"match", "--proto1", "winboard"},
+          std::vector<std::string>{"match", "--engine-option1", "Hash=1"},
+          std::vector<std::string>{"match", "--engine-option1", "Hash", "--engine1", "e"},
+          std::vector<std::string>{"match", "--level2", "*5", "--engine2",
+                                   ScriptedEngine("good")}}) {
         const CliResult r = Cli(args);
         EXPECT_EQ(r.Code, ExitUsage) << args[1] << " " << args[2] << r.Out;
         EXPECT_NE(r.Err.find(args[1]), std::string::npos) << r.Err;
