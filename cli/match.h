@@ -25,10 +25,11 @@ struct EloEstimate {
 EloEstimate EstimateElo(int wins, int draws, int losses);
 
 // An engine of another program, started from its command line's words (no shell). Protocol:
-// "uci" (the only one spoken so far); Options are set by name after its handshake.
+// "uci" or "xboard"; empty: the first whose handshake the engine answers. Options are set by
+// name after its handshake.
 struct ExternalEngine {
     std::vector<std::string> Command;
-    std::string Protocol = "uci";
+    std::string Protocol;
     std::vector<std::pair<std::string, std::string>> Options;
 };
 
@@ -51,6 +52,9 @@ struct MatchSettings {
     std::filesystem::path ProgramDir;  // where the engines find their opening book
     // Per side, an engine of another program; an empty command: the built-in engine.
     std::array<ExternalEngine, 2> External;
+    // Every line exchanged with the engines of other programs, and their error output; empty:
+    // not written.
+    std::filesystem::path Log;
 };
 
 // Called with every move an engine chose (engine 0 or 1, and the move record) before the

@@ -20,6 +20,7 @@
 #include "engines/moves.h"
 #include "engines/process.h"
 #include "engines/uci.h"
+#include "engines/xboard.h"
 #include "game/currentgame.h"
 #include "game/gamefiles.h"
 #include "game/replay.h"
@@ -268,15 +269,32 @@ class MatchEngine final : public MatchPlayer, public engine::EngineHost {
     engine::LineList lines_;
 };
 
-// An engine of another program that speaks the chess engine protocol (UCI), in its own process.
-// It is asked for each move with the game's start position and the moves played since, and
-// searches within its level as the protocol expresses it.
-class UciPlayer final : public MatchPlayer {
+// The standard chess start position as the position texts write it.
+constexpr std::string_view StandardStart =
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// An engine of another program in its own process, speaking the chess engine protocol (UCI) or
+// the older xboard protocol: the one named, or the first whose handshake it answers. It is
+// asked for each move with the game's start position and the moves played since, and searches
+// within its level as the protocol expresses it.
+class ExternalPlayer final : public MatchPlayer {
   public:
-    UciPlayer(const MatchSettings& s, int index)
+    ExternalPlayer(const MatchSettings& s, int index, std::ostream* log)
         : level_(s.Levels[static_cast<size_t>(index)]),
           external_(s.External[static_cast<size_t>(index)]),
           flag_("--engine" + std::to_string(index + 1)) {
+        if (log != nullptr) {
+            process_.Log = [log, index](engines::EngineProcess::Direction direction,
+                                        std::string_view line) {
+                const char* arrow = direction == engines::EngineProcess::Direction::ToEngine ? " < "
+                                    : direction == engines::EngineProcess::Direction::FromEngine
+                                        ? " > "
+                                        : " ! ";
+                *log << support::SteadyMilliseconds() << " engine" << index + 1 << arrow << line
+                     << "\n";
+                log->flush();
+            };
+        }
         // The protocol plays chess: its variants are not spoken to yet.
         if (s.Kind != rules::GameKind::Chess || s.Opt != rules::Preset(rules::GameKind::Chess, 0))
             throw UsageError(flag_ + ": an engine of the chess protocol plays standard chess only");
@@ -295,27 +313,57 @@ class UciPlayer final : public MatchPlayer {
         engines::EngineProcess::Options options;
         options.Arguments = external_.Command;
         if (!process_.Start(options)) return flag_ + ": " + process_.Problem();
-        if (external_.Protocol != "uci")
-            return flag_ + ": the protocol \"" + external_.Protocol +
-                   "\" is not spoken yet (only \"uci\")";
-        if (engine_.Handshake(10000) != engines::UciEngine::Outcome::Done)
-            return flag_ + ": no engine protocol handshake: " + engine_.Problem();
+        protocol_ = external_.Protocol;
+        if (protocol_.empty()) {
+            // The chess engine protocol first; an engine that does not answer it is started
+            // again for the older one.
+            if (uci_.Handshake(3000) == engines::EngineOutcome::Done) {
+                protocol_ = "uci";
+            } else {
+                process_.Stop(500);
+                if (!process_.Start(options)) return flag_ + ": " + process_.Problem();
+                if (xboard_.Handshake(10000, false) != engines::EngineOutcome::Done)
+                    return flag_ +
+                           ": no engine protocol handshake (uci, xboard): " + xboard_.Problem();
+                protocol_ = "xboard";
+            }
+        } else if (protocol_ == "uci") {
+            if (uci_.Handshake(10000) != engines::EngineOutcome::Done)
+                return flag_ + ": no engine protocol handshake: " + uci_.Problem();
+        } else if (xboard_.Handshake(10000) != engines::EngineOutcome::Done) {
+            return flag_ + ": no engine protocol handshake: " + xboard_.Problem();
+        }
+        if (protocol_ == "xboard") {
+            // The protocol's own options command (version 2).
+            for (const auto& [name, value] : external_.Options)
+                process_.Send("option " + name + "=" + value);
+            return {};
+        }
         for (const auto& [name, value] : external_.Options) {
-            const auto& offered = engine_.Identity().Options;
+            const auto& offered = uci_.Identity().Options;
             if (std::none_of(offered.begin(), offered.end(),
                              [&name](const engines::EngineOption& o) { return o.Name == name; }))
                 return flag_ + ": the engine has no option \"" + name + "\"";
-            engine_.SetOption(name, value);
+            uci_.SetOption(name, value);
         }
-        if (engine_.WaitReady(10000) != engines::UciEngine::Outcome::Done)
-            return flag_ + ": the engine is not ready: " + engine_.Problem();
+        if (uci_.WaitReady(10000) != engines::EngineOutcome::Done)
+            return flag_ + ": the engine is not ready: " + uci_.Problem();
         return {};
     }
 
-    ~UciPlayer() override { engine_.Quit(1000); }
+    ~ExternalPlayer() override {
+        if (protocol_ == "xboard")
+            xboard_.Quit(1000);
+        else
+            uci_.Quit(1000);
+    }
 
     const engine::Level& Level() const override { return level_; }
-    std::string Identity() const override { return engine_.Identity().Name; }
+    std::string Identity() const override {
+        const std::string& name =
+            protocol_ == "xboard" ? xboard_.Identity().Name : uci_.Identity().Name;
+        return name.empty() ? external_.Command.front() : name;
+    }
 
     void NewGame(rules::GameKind, const rules::TGameOpt&, uint32_t) override {
         // An engine that failed in the last game is started afresh for this one.
@@ -324,8 +372,9 @@ class UciPlayer final : public MatchPlayer {
             failed_ = !Start().empty();
             if (failed_) return;
         }
-        engine_.NewGame();
-        if (engine_.WaitReady(10000) != engines::UciEngine::Outcome::Done) failed_ = true;
+        if (protocol_ != "uci") return;  // the older protocol's game is set up at each move
+        uci_.NewGame();
+        if (uci_.WaitReady(10000) != engines::EngineOutcome::Done) failed_ = true;
     }
 
     Choice Think(const MoveRequest& request) override {
@@ -363,36 +412,50 @@ class UciPlayer final : public MatchPlayer {
             waitMs = limits.MoveTimeMs;
             choice.LimitMs = limits.MoveTimeMs;
         }
-        engine_.Position(request.StartFen, request.Moves);
         const uint64_t started = support::SteadyMilliseconds();
-        engine_.Go(limits);
         // The engine has its time and a grace for what lies between it and us.
         const int grace = 1000 + static_cast<int>(waitMs / 10);
+        const int wait = static_cast<int>(std::min<int64_t>(waitMs + grace, INT32_MAX));
+        const auto onInfo = [&choice](const engines::SearchInfo& info) {
+            if (info.Nodes >= 0) choice.Info.Stats.Nodes = static_cast<uint64_t>(info.Nodes);
+        };
         std::string move;
-        const engines::UciEngine::Outcome outcome = engine_.WaitBestMove(
-            static_cast<int>(std::min<int64_t>(waitMs + grace, INT32_MAX)),
-            [&choice](const engines::SearchInfo& info) {
-                if (info.Nodes >= 0) choice.Info.Stats.Nodes = static_cast<uint64_t>(info.Nodes);
-            },
-            move);
+        engines::EngineOutcome outcome;
+        if (protocol_ == "xboard") {
+            // The standard start position needs no position text.
+            const bool standard = request.StartFen == StandardStart;
+            xboard_.Search("normal", standard ? std::string() : request.StartFen, request.Moves,
+                           limits, request.Clock.SideToMove == 0);
+            outcome = xboard_.WaitMove(wait, onInfo, move);
+        } else {
+            uci_.Position(request.StartFen, request.Moves);
+            uci_.Go(limits);
+            outcome = uci_.WaitBestMove(wait, onInfo, move);
+        }
+        const std::string& problem = protocol_ == "xboard" ? xboard_.Problem() : uci_.Problem();
         const uint64_t spent = support::SteadyMilliseconds() - started;
         choice.Info.Stats.ElapsedMs = spent;
         choice.TimeMs = static_cast<int32_t>(std::min<uint64_t>(spent, INT32_MAX));
         if (choice.ClockLeftMs) *choice.ClockLeftMs -= choice.TimeMs;
         switch (outcome) {
-            case engines::UciEngine::Outcome::Done:
+            case engines::EngineOutcome::Done:
                 break;
-            case engines::UciEngine::Outcome::Timeout:
+            case engines::EngineOutcome::Timeout:
                 failed_ = true;
-                choice.Failure = "the engine gave no move in time (" + engine_.Problem() + ")";
+                choice.Failure = "the engine gave no move in time (" + problem + ")";
                 choice.Termination = "time forfeit";
                 return choice;
-            case engines::UciEngine::Outcome::Ended:
-            case engines::UciEngine::Outcome::Overflow:
+            case engines::EngineOutcome::Ended:
+            case engines::EngineOutcome::Overflow:
                 failed_ = true;
-                choice.Failure = "the engine failed: " + engine_.Problem();
+                choice.Failure = "the engine failed: " + problem;
                 choice.Termination = "abandoned";
                 return choice;
+        }
+        if (protocol_ == "xboard" && xboard_.Resigned()) {
+            choice.Failure = "the engine resigned";
+            choice.Termination = "normal";
+            return choice;
         }
         std::vector<const uint8_t*> records;
         for (int i = 0; i < request.Legal.Count(); ++i)
@@ -421,7 +484,9 @@ class UciPlayer final : public MatchPlayer {
     ExternalEngine external_;
     std::string flag_;
     engines::EngineProcess process_;
-    engines::UciEngine engine_{process_};
+    engines::UciEngine uci_{process_};
+    engines::XboardEngine xboard_{process_};
+    std::string protocol_;
     bool failed_ = false;
 };
 
@@ -489,6 +554,14 @@ std::string EngineName(int index, const engine::Level& level) {
 }  // namespace
 
 int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
+    std::ofstream log;
+    if (!s.Log.empty()) {
+        log.open(s.Log, std::ios::binary | std::ios::trunc);
+        if (!log) {
+            out << "cannot write " << s.Log.string() << "\n";
+            return ExitFailure;
+        }
+    }
     std::array<std::unique_ptr<MatchPlayer>, 2> engines;
     const bool anyExternal = !s.External[0].Command.empty() || !s.External[1].Command.empty();
     for (int e = 0; e < 2; ++e) {
@@ -496,7 +569,7 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
             engines[static_cast<size_t>(e)] = std::make_unique<MatchEngine>(s, e);
             continue;
         }
-        auto player = std::make_unique<UciPlayer>(s, e);
+        auto player = std::make_unique<ExternalPlayer>(s, e, log.is_open() ? &log : nullptr);
         const std::string problem = player->Start();
         if (!problem.empty()) {
             out << problem << "\n";
@@ -616,9 +689,9 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
             if (!choice.Failure.empty()) {
                 const std::string who = EngineName(index, mover.Level());
                 out << "game " << number + 1 << ": " << who << ": " << choice.Failure << "\n";
-                games.EndGame({true, false}, choice.Termination == "time forfeit"
-                                                 ? rules::EndTimeUp
-                                                 : rules::EndUnknown);
+                games.EndGame({true, false}, choice.Termination == "time forfeit" ? rules::EndTimeUp
+                                             : choice.Termination == "normal"     ? rules::EndResign
+                                                                              : rules::EndUnknown);
                 g.Tags.Set(game::TagTermination, choice.Termination);
                 g.GameComment += "; " + who + ": " + choice.Failure;
                 break;
@@ -766,9 +839,9 @@ int MatchCommand(OptionReader& options, std::ostream& out) {
             external.Command = *words;
         }
         if (auto protocol = options.Text("proto" + number)) {
-            if (*protocol != "uci")
+            if (*protocol != "uci" && *protocol != "xboard")
                 throw UsageError("--proto" + number + ": \"" + *protocol +
-                                 "\" is not spoken yet (only \"uci\")");
+                                 "\" is not spoken (uci or xboard)");
             external.Protocol = *protocol;
         }
         for (const std::string& text : options.Texts("engine-option" + number)) {
@@ -781,6 +854,7 @@ int MatchCommand(OptionReader& options, std::ostream& out) {
         if (external.Command.empty() && !external.Options.empty())
             throw UsageError("--engine-option" + number + " needs --engine" + number);
     }
+    if (auto file = options.Text("log")) s.Log = *file;
     if (auto file = options.Text("openings")) s.Openings = *file;
     if (auto file = options.Text("out")) {
         s.Out = *file;

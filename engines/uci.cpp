@@ -6,9 +6,7 @@
 
 namespace tvx::engines {
 
-namespace {
-
-std::vector<std::string_view> Words(std::string_view line) {
+std::vector<std::string_view> LineWords(std::string_view line) {
     std::vector<std::string_view> words;
     size_t i = 0;
     while (i < line.size()) {
@@ -22,6 +20,8 @@ std::vector<std::string_view> Words(std::string_view line) {
     }
     return words;
 }
+
+namespace {
 
 // The words from..to joined by single blanks (names and values may hold blanks).
 std::string Join(const std::vector<std::string_view>& words, size_t from, size_t to) {
@@ -45,7 +45,7 @@ bool Number(std::string_view text, T& value) {
 }  // namespace
 
 std::optional<EngineOption> ParseUciOption(std::string_view line) {
-    const std::vector<std::string_view> w = Words(line);
+    const std::vector<std::string_view> w = LineWords(line);
     if (w.size() < 5 || w[0] != "option" || w[1] != "name") return std::nullopt;
     size_t type = 2;
     while (type < w.size() && w[type] != "type")
@@ -92,7 +92,7 @@ std::optional<EngineOption> ParseUciOption(std::string_view line) {
 
 SearchInfo ParseUciInfo(std::string_view line) {
     SearchInfo info;
-    const std::vector<std::string_view> w = Words(line);
+    const std::vector<std::string_view> w = LineWords(line);
     for (size_t i = 1; i < w.size(); ++i) {
         const std::string_view key = w[i];
         const bool hasValue = i + 1 < w.size();
@@ -170,29 +170,30 @@ std::string UciSetOptionCommand(std::string_view name, std::string_view value) {
     return command;
 }
 
-UciEngine::Outcome UciEngine::ReadUntil(int timeoutMs,
-                                        const std::function<bool(const std::string&)>& handle) {
+EngineOutcome ReadEngineLines(EngineProcess& process, int timeoutMs,
+                              const std::function<bool(const std::string&)>& handle,
+                              std::string& problem) {
     const uint64_t deadline = support::SteadyMilliseconds() + static_cast<uint64_t>(timeoutMs);
     std::string line;
     for (;;) {
         const uint64_t now = support::SteadyMilliseconds();
         const int left = now >= deadline ? 0 : static_cast<int>(deadline - now);
-        switch (process_.ReadLine(line, left)) {
+        switch (process.ReadLine(line, left)) {
             case EngineProcess::Read::Line:
-                if (handle(line)) return Outcome::Done;
+                if (handle(line)) return EngineOutcome::Done;
                 break;
             case EngineProcess::Read::Timeout:
-                problem_ = "no answer within " + std::to_string(timeoutMs) + " ms";
-                return Outcome::Timeout;
+                problem = "no answer within " + std::to_string(timeoutMs) + " ms";
+                return EngineOutcome::Timeout;
             case EngineProcess::Read::Ended:
                 // Its output closed: it is on its way out, and says how once it has gone.
-                process_.Stop(500);
-                problem_ = "the engine ended";
-                if (!process_.ExitText().empty()) problem_ += " (it " + process_.ExitText() + ")";
-                return Outcome::Ended;
+                process.Stop(500);
+                problem = "the engine ended";
+                if (!process.ExitText().empty()) problem += " (it " + process.ExitText() + ")";
+                return EngineOutcome::Ended;
             case EngineProcess::Read::Overflow:
-                problem_ = "the engine " + process_.Problem();
-                return Outcome::Overflow;
+                problem = "the engine " + process.Problem();
+                return EngineOutcome::Overflow;
         }
     }
 }
@@ -204,7 +205,7 @@ UciEngine::Outcome UciEngine::Handshake(int timeoutMs) {
         return Outcome::Ended;
     }
     return ReadUntil(timeoutMs, [this](const std::string& line) {
-        const std::vector<std::string_view> w = Words(line);
+        const std::vector<std::string_view> w = LineWords(line);
         if (w.empty()) return false;
         if (w[0] == "uciok") return true;
         if (w[0] == "id" && w.size() >= 2) {
@@ -249,7 +250,7 @@ UciEngine::Outcome UciEngine::WaitBestMove(int timeoutMs,
     move.clear();
     if (ponder != nullptr) ponder->clear();
     return ReadUntil(timeoutMs, [&](const std::string& line) {
-        const std::vector<std::string_view> w = Words(line);
+        const std::vector<std::string_view> w = LineWords(line);
         if (w.empty()) return false;
         if (w[0] == "info") {
             if (onInfo) onInfo(ParseUciInfo(line));

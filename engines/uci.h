@@ -73,18 +73,29 @@ std::string UciGoCommand(const SearchLimits& limits);
 // "setoption name NAME [value VALUE]".
 std::string UciSetOptionCommand(std::string_view name, std::string_view value);
 
+// How a wait for an engine ended.
+enum class EngineOutcome {
+    Done,      // the engine answered as it should
+    Timeout,   // no answer within the time
+    Ended,     // the engine's output ended: it quit or crashed
+    Overflow,  // the engine flooded its output or sent a line without end
+};
+
+// Reads the engine's lines until handle takes one (returns true), within timeoutMs; otherwise
+// says in problem why not (an engine that ended is waited for, so that it says how).
+EngineOutcome ReadEngineLines(EngineProcess& process, int timeoutMs,
+                              const std::function<bool(const std::string&)>& handle,
+                              std::string& problem);
+
+// The words of a line, split at blanks and tabs.
+std::vector<std::string_view> LineWords(std::string_view line);
+
 // A UCI engine in its process: the handshake, the options, the position, the search and its
 // reports. Each call that waits for the engine waits at most the time it is given and says what
 // went wrong in Problem(); the process is the caller's, which ends it when the engine failed.
 class UciEngine {
   public:
-    // How a wait for the engine ended.
-    enum class Outcome {
-        Done,      // the engine answered as it should
-        Timeout,   // no answer within the time
-        Ended,     // the engine's output ended: it quit or crashed
-        Overflow,  // the engine flooded its output or sent a line without end
-    };
+    using Outcome = EngineOutcome;
 
     explicit UciEngine(EngineProcess& process) : process_(process) {}
 
@@ -109,8 +120,9 @@ class UciEngine {
     const std::string& Problem() const { return problem_; }
 
   private:
-    // Reads lines until one is taken by handle (which returns true), within timeoutMs.
-    Outcome ReadUntil(int timeoutMs, const std::function<bool(const std::string&)>& handle);
+    Outcome ReadUntil(int timeoutMs, const std::function<bool(const std::string&)>& handle) {
+        return ReadEngineLines(process_, timeoutMs, handle, problem_);
+    }
 
     EngineProcess& process_;
     EngineIdentity identity_;

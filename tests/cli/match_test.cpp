@@ -254,6 +254,11 @@ TEST(Match, AnEngineThatDoesNotStartStopsTheMatch) {
         Cli({"match", "--engine2", ScriptedEngine("good"), "--engine-option2", "Threads=4"});
     EXPECT_EQ(r.Code, ExitFailure);
     EXPECT_NE(r.Out.find("the engine has no option \"Threads\""), std::string::npos) << r.Out;
+    const CliResult noLog = Cli(
+        {"match", "--engine2", ScriptedEngine("good"), "--log", "/nonexistent/folder/engines.log"});
+    EXPECT_EQ(noLog.Code, ExitFailure);
+    EXPECT_NE(noLog.Out.find("cannot write /nonexistent/folder/engines.log"), std::string::npos)
+        << noLog.Out;
 }
 
 // A real engine from the distribution plays the built-in one: every game ends by the rules or
@@ -278,6 +283,28 @@ TEST(Match, AgainstARealUciEngine) {
                                 pgn.string() + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     EXPECT_NE(ReadFile(log).find("2 games matched out of 2."), std::string::npos) << ReadFile(log);
+}
+
+// An engine of the older protocol from the distribution, its protocol found by the handshakes:
+// the games end by the rules, the record names it, and every line exchanged is in the log.
+TEST(Match, AgainstARealXboardEngine) {
+    const std::string gnuchess = "/usr/games/gnuchess";
+    if (!std::filesystem::exists(gnuchess)) GTEST_SKIP() << "no " << gnuchess;
+    TempDir dir;
+    const auto pgn = dir.Path / "games.pgn";
+    const auto log = dir.Path / "engines.log";
+    const CliResult r =
+        Cli({"match", "--games", "2", "--level1", "depth 3", "--level2", "10+0.1", "--engine2",
+             gnuchess + " xboard", "--log", log.string(), "--out", pgn.string()});
+    ASSERT_EQ(r.Code, ExitOk) << r.Err << r.Out;
+    const std::string text = ReadFile(pgn);
+    EXPECT_EQ(Count(text, "\"GNU Chess\"]"), 2) << text;
+    EXPECT_EQ(
+        Count(text, "[Termination \"normal\"]") + Count(text, "[Termination \"unterminated\"]"), 2)
+        << text << r.Out;
+    const std::string exchanged = ReadFile(log);
+    EXPECT_NE(exchanged.find(" engine2 < protover 2\n"), std::string::npos);
+    EXPECT_NE(exchanged.find(" engine2 > feature myname=\"GNU Chess\""), std::string::npos);
 }
 
 TEST(Match, BadArgumentsAreUsageErrors) {

@@ -1,0 +1,241 @@
+#include "engines/xboard.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+
+#include "support/clock.h"
+
+namespace tvx::engines {
+
+namespace {
+
+template <typename T>
+bool Number(std::string_view text, T& value) {
+    T parsed{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc() || end != text.data() + text.size()) return false;
+    value = parsed;
+    return true;
+}
+
+// The protocol's mate scores: 100000 + moves to mate, negative when being mated.
+constexpr int MateBase = 100000;
+
+}  // namespace
+
+XboardFeatures ParseXboardFeatures(std::string_view line) {
+    XboardFeatures features;
+    size_t i = line.find("feature");
+    if (i != 0) return features;
+    i += 7;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ')
+            ++i;
+        const size_t equals = line.find('=', i);
+        if (equals == std::string_view::npos) break;
+        const std::string name(line.substr(i, equals - i));
+        size_t end;
+        std::string value;
+        if (equals + 1 < line.size() && line[equals + 1] == '"') {
+            end = line.find('"', equals + 2);
+            if (end == std::string_view::npos) end = line.size();
+            value = line.substr(equals + 2, end - equals - 2);
+            i = end + 1;
+        } else {
+            end = line.find(' ', equals + 1);
+            if (end == std::string_view::npos) end = line.size();
+            value = line.substr(equals + 1, end - equals - 1);
+            i = end;
+        }
+        if (!name.empty() && name.find(' ') == std::string::npos) features[name] = value;
+    }
+    return features;
+}
+
+std::optional<SearchInfo> ParseXboardThinking(std::string_view line) {
+    const std::vector<std::string_view> w = LineWords(line);
+    if (w.size() < 4) return std::nullopt;
+    SearchInfo info;
+    int score = 0;
+    int64_t centiseconds = 0;
+    std::string_view depth = w[0];
+    // Some engines mark a fail high or low after the depth ("12&", "12+", "12-").
+    while (!depth.empty() && (depth.back() == '&' || depth.back() == '+' || depth.back() == '-'))
+        depth.remove_suffix(1);
+    std::string_view scoreText = w[1];
+    if (scoreText.size() > 1 && scoreText.front() == '+') scoreText.remove_prefix(1);
+    if (!Number(depth, info.Depth) || !Number(scoreText, score) || !Number(w[2], centiseconds) ||
+        !Number(w[3], info.Nodes))
+        return std::nullopt;
+    if (std::abs(score) > MateBase - 1000 && std::abs(score) < MateBase + 1000) {
+        const int moves = std::abs(score) > MateBase ? std::abs(score) - MateBase
+                                                     : (MateBase - std::abs(score) + 1) / 2;
+        info.MateIn = score > 0 ? moves : -moves;
+    } else {
+        info.Centipawns = score;
+    }
+    info.TimeMs = centiseconds * 10;
+    for (size_t i = 4; i < w.size(); ++i) {
+        // Move numbers ("1.", "2...") and annotations in the line are no moves.
+        const std::string_view word = w[i];
+        if (word.find('.') != std::string_view::npos || word.front() == '(' || word.front() == '{')
+            continue;
+        info.Pv.emplace_back(word);
+    }
+    return info;
+}
+
+std::vector<std::string> XboardLevelCommands(const SearchLimits& limits, bool whiteToMove) {
+    std::vector<std::string> commands;
+    if (limits.Depth > 0) commands.push_back("sd " + std::to_string(limits.Depth));
+    const int64_t own = whiteToMove ? limits.WhiteMs : limits.BlackMs;
+    const int64_t other = whiteToMove ? limits.BlackMs : limits.WhiteMs;
+    if (own >= 0) {
+        // The base time is told in the level in minutes and seconds; the clocks then say the
+        // time really left.
+        const int64_t increment = whiteToMove ? limits.WhiteIncrementMs : limits.BlackIncrementMs;
+        const int64_t seconds = std::max<int64_t>(1, own / 1000);
+        // The increment in seconds, with its fraction when it has one ("0.1").
+        std::string inc = std::to_string(increment / 1000);
+        if (increment % 1000 != 0) {
+            std::string fraction = std::to_string(1000 + increment % 1000).substr(1);
+            while (fraction.back() == '0')
+                fraction.pop_back();
+            inc += "." + fraction;
+        }
+        commands.push_back("level " + std::to_string(std::max(0, limits.MovesToGo)) + " " +
+                           std::to_string(seconds / 60) + ":" + std::to_string(seconds % 60) + " " +
+                           inc);
+        commands.push_back("time " + std::to_string(own / 10));
+        commands.push_back("otim " + std::to_string(std::max<int64_t>(0, other) / 10));
+    } else if (limits.MoveTimeMs > 0) {
+        commands.push_back("st " + std::to_string(std::max<int64_t>(1, limits.MoveTimeMs / 1000)));
+    }
+    return commands;
+}
+
+XboardEngine::Outcome XboardEngine::Read(int timeoutMs,
+                                         const std::function<bool(const std::string&)>& handle) {
+    const uint64_t deadline = support::SteadyMilliseconds() + static_cast<uint64_t>(timeoutMs);
+    for (;;) {
+        const uint64_t now = support::SteadyMilliseconds();
+        const int slice =
+            now >= deadline ? 0 : static_cast<int>(std::min<uint64_t>(deadline - now, 250));
+        const Outcome outcome = ReadEngineLines(process_, slice, handle, problem_);
+        if (outcome != Outcome::Timeout) return outcome;
+        if (support::SteadyMilliseconds() >= deadline) {
+            problem_ = "no answer within " + std::to_string(timeoutMs) + " ms";
+            return outcome;
+        }
+        process_.Send("");
+    }
+}
+
+bool XboardEngine::Feature(std::string_view name) const {
+    const auto found = features_.find(std::string(name));
+    return found != features_.end() && found->second == "1";
+}
+
+XboardEngine::Outcome XboardEngine::Handshake(int timeoutMs, bool firstVersion) {
+    features_.clear();
+    identity_ = {};
+    if (!process_.Send("xboard") || !process_.Send("protover 2")) {
+        problem_ = "the engine does not read its input";
+        return Outcome::Ended;
+    }
+    bool announced = false;
+    const Outcome outcome = Read(timeoutMs, [this, &announced](const std::string& line) {
+        if (line.rfind("feature", 0) != 0) return false;
+        announced = true;
+        bool done = false;
+        for (const auto& [name, value] : ParseXboardFeatures(line)) {
+            if (name == "done") {
+                done = value == "1";
+                continue;
+            }
+            features_[name] = value;
+            // The features the program uses are accepted, the others are left.
+            const bool known = name == "myname" || name == "variants" || name == "setboard" ||
+                               name == "usermove" || name == "ping" || name == "sigint" ||
+                               name == "sigterm" || name == "san" || name == "colors" ||
+                               name == "time" || name == "reuse" || name == "analyze" ||
+                               name == "draw" || name == "name" || name == "playother";
+            process_.Send((known ? "accepted " : "rejected ") + name);
+        }
+        return done;
+    });
+    // An engine of the first version announces nothing: it is taken as it is.
+    if (outcome == Outcome::Timeout && !announced && firstVersion) {
+        problem_.clear();
+    } else if (outcome != Outcome::Done) {
+        return outcome;
+    }
+    identity_.Name = features_.count("myname") ? features_["myname"] : std::string();
+    if (features_.count("variants")) {
+        const std::string& list = features_["variants"];
+        size_t start = 0;
+        while (start <= list.size()) {
+            const size_t comma = std::min(list.find(',', start), list.size());
+            if (comma > start) identity_.Variants.push_back(list.substr(start, comma - start));
+            start = comma + 1;
+        }
+    }
+    return Outcome::Done;
+}
+
+void XboardEngine::Search(std::string_view variant, std::string_view fen,
+                          const std::vector<std::string>& moves, const SearchLimits& limits,
+                          bool whiteToMove) {
+    resigned_ = false;
+    // What the engine still said after its last move belongs to that search.
+    std::string stale;
+    while (process_.ReadLine(stale, 0) == EngineProcess::Read::Line) {
+    }
+    process_.Send("new");
+    if (!variant.empty() && variant != "normal") process_.Send("variant " + std::string(variant));
+    process_.Send("force");
+    process_.Send("easy");
+    process_.Send("post");
+    if (!fen.empty()) process_.Send("setboard " + std::string(fen));
+    const std::string prefix = Feature("usermove") ? "usermove " : "";
+    for (const std::string& move : moves)
+        process_.Send(prefix + move);
+    for (const std::string& command : XboardLevelCommands(limits, whiteToMove))
+        process_.Send(command);
+    process_.Send("go");
+}
+
+XboardEngine::Outcome XboardEngine::WaitMove(int timeoutMs,
+                                             const std::function<void(const SearchInfo&)>& onInfo,
+                                             std::string& move) {
+    move.clear();
+    return Read(timeoutMs, [&](const std::string& line) {
+        const std::vector<std::string_view> w = LineWords(line);
+        if (w.empty()) return false;
+        if (w[0] == "move" && w.size() >= 2) {
+            move = std::string(w[1]);
+            return true;
+        }
+        // The form of older engines, "My move is: e2e4" (some also echo it as "1. ... e2e4",
+        // which is not taken: the move would count twice).
+        if (line.rfind("My move is", 0) == 0 && w.size() >= 4) {
+            move = std::string(w.back());
+            return true;
+        }
+        if (w[0] == "resign" || line.find("resigns") != std::string::npos) {
+            resigned_ = true;
+            return true;
+        }
+        if (const std::optional<SearchInfo> info = ParseXboardThinking(line))
+            if (onInfo) onInfo(*info);
+        return false;
+    });
+}
+
+void XboardEngine::Quit(int graceMs) {
+    process_.Send("quit");
+    process_.Stop(graceMs);
+}
+
+}  // namespace tvx::engines
