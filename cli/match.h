@@ -49,6 +49,12 @@ struct MatchSettings {
     std::filesystem::path Out;  // a .pgn or .pdn file, replaced; empty: the games are not written
     uint32_t Seed = 1;
     int MaxPlies = 1000;  // a game still running after this many plies is recorded as "*"
+    // Adjudication (0 moves: off). A game is lost for a side when, for ResignMoves moves of each
+    // player in a row, both engines' scores say that side is at least ResignScore centipawns
+    // behind; it is drawn when for DrawMoves moves of each player both scores stay within
+    // DrawScore of even. Moves without a score interrupt the count.
+    int ResignScore = 0, ResignMoves = 0;
+    int DrawScore = 0, DrawMoves = 0;
     std::filesystem::path ProgramDir;  // where the engines find their opening book
     // Per side, an engine of another program; an empty command: the built-in engine.
     std::array<ExternalEngine, 2> External;

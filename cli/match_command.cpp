@@ -155,11 +155,17 @@ struct Choice {
     uint64_t ReadingGapMs = 0;
     std::optional<int64_t> LimitMs;
     std::optional<int64_t> ClockLeftMs;
+    // The engine's score of the position for the side that moved (centipawns, a mate as
+    // +/-MateCentipawns); none when it told none.
+    std::optional<int> Score;
     // An engine of another program that failed to give a legal move in time: why (for the
     // game's comment) and the "Termination" tag's value. The game is lost.
     std::string Failure;
     std::string Termination;
 };
+
+// A mate's score for adjudication, beyond every other score.
+constexpr int MateCentipawns = 30000;
 
 // What a player is asked for a move: the game's position (with its history of positions, for
 // the repetition rules), the clock, the other player's level, and for the engine protocols the
@@ -250,7 +256,14 @@ class MatchEngine final : public MatchPlayer, public engine::EngineHost {
         const uint8_t* record = e.RootMoveRecord(best);
         choice.Record.assign(record, record + rules_->Geo.MoveSize);
         choice.Info.Searched = e.SearchResult != engine::SearchDecided;
-        if (lines_.Count() > 1) choice.Info.Line = lines_[lines_.Count() - 1];
+        if (lines_.Count() > 1) {
+            choice.Info.Line = lines_[lines_.Count() - 1];
+            const int score = choice.Info.Line->Score;
+            if (score != engine::NoScore)
+                choice.Score = std::abs(score) >= engine::MateClass
+                                   ? (score > 0 ? MateCentipawns : -MateCentipawns)
+                                   : score;
+        }
         choice.Info.Stats = {e.Info, e.ElapsedMs, e.Nodes};
         return choice;
     }
@@ -418,6 +431,10 @@ class ExternalPlayer final : public MatchPlayer {
         const int wait = static_cast<int>(std::min<int64_t>(waitMs + grace, INT32_MAX));
         const auto onInfo = [&choice](const engines::SearchInfo& info) {
             if (info.Nodes >= 0) choice.Info.Stats.Nodes = static_cast<uint64_t>(info.Nodes);
+            // The main line's score; a bound is no score to judge by.
+            if (info.MultiPv > 1 || info.LowerBound || info.UpperBound) return;
+            if (info.Centipawns) choice.Score = *info.Centipawns;
+            if (info.MateIn) choice.Score = *info.MateIn > 0 ? MateCentipawns : -MateCentipawns;
         };
         std::string move;
         engines::EngineOutcome outcome;
@@ -527,6 +544,49 @@ struct Timing {
         if (LeastLeft) text << ", at least " << *LeastLeft << " ms left on the clock";
         return text.str();
     }
+};
+
+// Ends a game on the engines' scores as the adjudication settings say.
+class Adjudicator {
+  public:
+    explicit Adjudicator(const MatchSettings& s) : s_(s) {}
+
+    // After a move of side (0 the first player) with the mover's score: whether the game is
+    // decided now (Loser() then says who lost, -1 for a draw).
+    bool Judge(int side, std::optional<int> moverScore) {
+        if (!moverScore) {
+            behind_ = {0, 0};
+            even_ = 0;
+            return false;
+        }
+        // The score from the first player's view.
+        const int first = side == 0 ? *moverScore : -*moverScore;
+        if (s_.ResignMoves > 0) {
+            behind_[0] = first <= -s_.ResignScore ? behind_[0] + 1 : 0;
+            behind_[1] = first >= s_.ResignScore ? behind_[1] + 1 : 0;
+            for (int loser = 0; loser < 2; ++loser) {
+                if (behind_[static_cast<size_t>(loser)] >= 2 * s_.ResignMoves) {
+                    loser_ = loser;
+                    return true;
+                }
+            }
+        }
+        if (s_.DrawMoves > 0) {
+            even_ = std::abs(first) <= s_.DrawScore ? even_ + 1 : 0;
+            if (even_ >= 2 * s_.DrawMoves) {
+                loser_ = -1;
+                return true;
+            }
+        }
+        return false;
+    }
+    int Loser() const { return loser_; }
+
+  private:
+    const MatchSettings& s_;
+    std::array<int, 2> behind_{};  // plies in a row with the first/second player behind
+    int even_ = 0;
+    int loser_ = -1;
 };
 
 // The protocol's texts of the moves on the game's line from its start position (an opening's
@@ -671,6 +731,7 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
         const std::string startFen = rules::PositionToText(*refereeRules, g.StartPosition);
         std::vector<std::string> playedMoves;
         if (anyExternal) playedMoves = LineUciMoves(*refereeRules, g);
+        Adjudicator adjudicator(s);
         const uint64_t gameStarted = support::SteadyMilliseconds();
         while (games.State() == rules::GameGoesOn && games.CurrentPly() < s.MaxPlies) {
             const int side = g.CurrentPosition.SideToMove;
@@ -723,6 +784,17 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
                     engines::UciMoveText(*refereeRules, legal.Record(static_cast<int>(found))));
             games.PlayMove(legal.ToDisplay[static_cast<size_t>(found)], true,
                            std::max<int32_t>(1, choice.TimeMs), &choice.Info);
+            if (games.State() == rules::GameGoesOn && adjudicator.Judge(side, choice.Score)) {
+                const int loser = adjudicator.Loser();
+                const int toMove = g.CurrentPosition.SideToMove;
+                if (loser < 0) {
+                    games.EndGame({false, false}, rules::EndDrawByPlayer);
+                } else {
+                    games.EndGame({true, loser != toMove}, rules::EndResign);
+                }
+                g.Tags.Set(game::TagTermination, "adjudication");
+                break;
+            }
         }
 
         // The result, counted for the engines.
@@ -854,6 +926,10 @@ int MatchCommand(OptionReader& options, std::ostream& out) {
         if (external.Command.empty() && !external.Options.empty())
             throw UsageError("--engine-option" + number + " needs --engine" + number);
     }
+    s.ResignScore = static_cast<int>(options.Integer("resign-score", 1, 100000).value_or(1000));
+    s.ResignMoves = static_cast<int>(options.Integer("resign-moves", 1, 10000).value_or(0));
+    s.DrawScore = static_cast<int>(options.Integer("draw-score", 0, 100000).value_or(10));
+    s.DrawMoves = static_cast<int>(options.Integer("draw-moves", 1, 10000).value_or(0));
     if (auto file = options.Text("log")) s.Log = *file;
     if (auto file = options.Text("openings")) s.Openings = *file;
     if (auto file = options.Text("out")) {

@@ -201,6 +201,29 @@ TEST(Match, AMoveThatIsNotLegalStopsTheMatch) {
     EXPECT_EQ(calls, 1);  // nothing more was played
 }
 
+// The engines' scores end games early when the adjudication switches say so: a draw when both
+// keep the game even, a loss for the side both see far behind.
+TEST(Match, GamesAreAdjudicatedOnTheEnginesScores) {
+    TempDir dir;
+    const auto pgn = dir.Path / "games.pgn";
+    // Every score is within 100000 of even: each game is drawn after one move of each player.
+    CliResult r = Cli({"match", "--games", "2", "--level", "depth 2", "--draw-moves", "1",
+                       "--draw-score", "100000", "--out", pgn.string()});
+    ASSERT_EQ(r.Code, ExitOk) << r.Err << r.Out;
+    std::string text = ReadFile(pgn);
+    EXPECT_EQ(Count(text, "[Termination \"adjudication\"]"), 2) << text;
+    EXPECT_EQ(Count(text, "[Result \"1/2-1/2\"]"), 2) << text;
+    EXPECT_EQ(Count(text, "[PlyCount \"2\"]"), 2) << text;
+
+    // A deep engine against a shallow one: the games it wins early are adjudicated its way.
+    r = Cli({"match", "--games", "4", "--level1", "depth 4", "--level2", "depth 1",
+             "--resign-score", "400", "--resign-moves", "3", "--out", pgn.string()});
+    ASSERT_EQ(r.Code, ExitOk) << r.Err << r.Out;
+    text = ReadFile(pgn);
+    EXPECT_GT(Count(text, "[Termination \"adjudication\"]"), 0) << r.Out;
+    EXPECT_NE(r.Out.find("Engine 1 (depth 4): +4 =0 -0"), std::string::npos) << r.Out;
+}
+
 // The scripted engine of the engine tests, as a command line, answering as mode says.
 std::string ScriptedEngine(const std::string& mode) {
     return std::string(TVX_ENGINE_FIXTURES) + "/uci-engine.sh /dev/null " + mode;
