@@ -206,14 +206,14 @@ TEST(Match, AMoveThatIsNotLegalStopsTheMatch) {
 TEST(Match, GamesAreAdjudicatedOnTheEnginesScores) {
     TempDir dir;
     const auto pgn = dir.Path / "games.pgn";
-    // Every score is within 100000 of even: each game is drawn after one move of each player.
+    // Every score is within 100000 of even: each game is drawn once both players made a scored
+    // move (the book's moves have no score).
     CliResult r = Cli({"match", "--games", "2", "--level", "depth 2", "--draw-moves", "1",
                        "--draw-score", "100000", "--out", pgn.string()});
     ASSERT_EQ(r.Code, ExitOk) << r.Err << r.Out;
     std::string text = ReadFile(pgn);
     EXPECT_EQ(Count(text, "[Termination \"adjudication\"]"), 2) << text;
     EXPECT_EQ(Count(text, "[Result \"1/2-1/2\"]"), 2) << text;
-    EXPECT_EQ(Count(text, "[PlyCount \"2\"]"), 2) << text;
 
     // A deep engine against a shallow one: the games it wins early are adjudicated its way.
     r = Cli({"match", "--games", "4", "--level1", "depth 4", "--level2", "depth 1",
