@@ -1,7 +1,5 @@
 #include "engines/uci.h"
 
-#include <charconv>
-
 #include "support/clock.h"
 
 namespace tvx::engines {
@@ -31,15 +29,6 @@ std::string Join(const std::vector<std::string_view>& words, size_t from, size_t
         text += words[i];
     }
     return text;
-}
-
-template <typename T>
-bool Number(std::string_view text, T& value) {
-    T parsed{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (error != std::errc() || end != text.data() + text.size()) return false;
-    value = parsed;
-    return true;
 }
 
 }  // namespace
@@ -79,9 +68,9 @@ std::optional<EngineOption> ParseUciOption(std::string_view line) {
         if (w[i] == "default") {
             option.Default = value == "<empty>" ? std::string() : value;
         } else if (w[i] == "min") {
-            Number(std::string_view(value), option.Min);
+            ReadNumber(std::string_view(value), option.Min);
         } else if (w[i] == "max") {
-            Number(std::string_view(value), option.Max);
+            ReadNumber(std::string_view(value), option.Max);
         } else if (w[i] == "var") {
             option.Values.push_back(value);
         }
@@ -107,26 +96,26 @@ SearchInfo ParseUciInfo(std::string_view line) {
         }
         if (!hasValue) break;
         if (key == "depth") {
-            Number(w[++i], info.Depth);
+            ReadNumber(w[++i], info.Depth);
         } else if (key == "seldepth") {
-            Number(w[++i], info.SelectiveDepth);
+            ReadNumber(w[++i], info.SelectiveDepth);
         } else if (key == "nodes") {
-            Number(w[++i], info.Nodes);
+            ReadNumber(w[++i], info.Nodes);
         } else if (key == "nps") {
-            Number(w[++i], info.NodesPerSecond);
+            ReadNumber(w[++i], info.NodesPerSecond);
         } else if (key == "time") {
-            Number(w[++i], info.TimeMs);
+            ReadNumber(w[++i], info.TimeMs);
         } else if (key == "hashfull") {
-            Number(w[++i], info.HashPermill);
+            ReadNumber(w[++i], info.HashPermill);
         } else if (key == "multipv") {
-            Number(w[++i], info.MultiPv);
+            ReadNumber(w[++i], info.MultiPv);
         } else if (key == "currmove") {
             info.CurrentMove = std::string(w[++i]);
         } else if (key == "currmovenumber") {
-            Number(w[++i], info.CurrentMoveNumber);
+            ReadNumber(w[++i], info.CurrentMoveNumber);
         } else if (key == "score" && i + 2 < w.size()) {
             int value = 0;
-            if (Number(w[i + 2], value)) {
+            if (ReadNumber(w[i + 2], value)) {
                 if (w[i + 1] == "cp") info.Centipawns = value;
                 if (w[i + 1] == "mate") info.MateIn = value;
             }

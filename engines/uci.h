@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -89,6 +90,16 @@ EngineOutcome ReadEngineLines(EngineProcess& process, int timeoutMs,
 
 // The words of a line, split at blanks and tabs.
 std::vector<std::string_view> LineWords(std::string_view line);
+
+// A whole number that is the whole text; false, with value unchanged, for anything else.
+template <typename T>
+bool ReadNumber(std::string_view text, T& value) {
+    T parsed{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc() || end != text.data() + text.size()) return false;
+    value = parsed;
+    return true;
+}
 
 // A UCI engine in its process: the handshake, the options, the position, the search and its
 // reports. Each call that waits for the engine waits at most the time it is given and says what

@@ -1,7 +1,6 @@
 #include "engines/xboard.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 
 #include "support/clock.h"
@@ -9,15 +8,6 @@
 namespace tvx::engines {
 
 namespace {
-
-template <typename T>
-bool Number(std::string_view text, T& value) {
-    T parsed{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (error != std::errc() || end != text.data() + text.size()) return false;
-    value = parsed;
-    return true;
-}
 
 // The protocol's mate scores: 100000 + moves to mate, negative when being mated.
 constexpr int MateBase = 100000;
@@ -65,8 +55,8 @@ std::optional<SearchInfo> ParseXboardThinking(std::string_view line) {
         depth.remove_suffix(1);
     std::string_view scoreText = w[1];
     if (scoreText.size() > 1 && scoreText.front() == '+') scoreText.remove_prefix(1);
-    if (!Number(depth, info.Depth) || !Number(scoreText, score) || !Number(w[2], centiseconds) ||
-        !Number(w[3], info.Nodes))
+    if (!ReadNumber(depth, info.Depth) || !ReadNumber(scoreText, score) ||
+        !ReadNumber(w[2], centiseconds) || !ReadNumber(w[3], info.Nodes))
         return std::nullopt;
     if (std::abs(score) > MateBase - 1000 && std::abs(score) < MateBase + 1000) {
         const int moves = std::abs(score) > MateBase ? std::abs(score) - MateBase

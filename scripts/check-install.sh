@@ -36,18 +36,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ok   $what"
-  else
-    echo "FAIL $what"
-    failures=$((failures + 1))
-  fi
-}
-contains() { grep -qF -- "$2" "$1" 2>/dev/null; }
+. "$(dirname "$0")/checks.sh"
 
 # The data files of the build's program directory now (tests running meanwhile may add some).
 expected=$(cd "$build/bin" && find . -mindepth 2 -type f ! -path './Analysis/*.dat' | sort)

@@ -39,17 +39,7 @@ if [ -z "$fresh" ] && dpkg-query -W -f='${Status}' tavlix 2>/dev/null | grep -q 
   exit 2
 fi
 
-failures=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ok   $what"
-  else
-    echo "FAIL $what"
-    failures=$((failures + 1))
-  fi
-}
+. "$(dirname "$0")/checks.sh"
 
 # ---- The package ----
 make -C "$here" --no-print-directory package RELEASE_DIR="$build" >"$build/package.log" 2>&1

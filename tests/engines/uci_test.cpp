@@ -9,6 +9,7 @@
 #include "engines/process.h"
 #include "engines/uci.h"
 #include "support/clock.h"
+#include "tests/engines/scripted.h"
 
 namespace tvx::engines {
 namespace {
@@ -135,30 +136,16 @@ TEST(UciTexts, PositionAndGoCommands) {
 }
 
 // A scripted engine in its process, with the commands it read kept in a file.
-class ScriptedEngine : public ::testing::Test {
+class ScriptedEngine : public ScriptedProcess {
   protected:
     void Start(const std::string& mode) {
-        commands_ = fs::path(::testing::TempDir()) /
-                    ("uci-" + mode + "-" + std::to_string(support::SteadyMilliseconds()) + ".log");
-        EngineProcess::Options options;
-        options.Arguments = {std::string(TVX_ENGINE_FIXTURES) + "/uci-engine.sh",
-                             commands_.string(), mode};
         process_.Log = [this](EngineProcess::Direction direction, std::string_view line) {
             if (direction == EngineProcess::Direction::ErrorOutput) errors_.emplace_back(line);
         };
-        ASSERT_TRUE(process_.Start(options)) << process_.Problem();
-    }
-    std::vector<std::string> Commands() const {
-        std::ifstream in(commands_);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
+        StartScript("uci-engine.sh", mode);
     }
 
-    EngineProcess process_;
     UciEngine engine_{process_};
-    fs::path commands_;
     std::vector<std::string> errors_;
 };
 

@@ -8,6 +8,7 @@
 #include "engines/process.h"
 #include "engines/xboard.h"
 #include "support/clock.h"
+#include "tests/engines/scripted.h"
 
 namespace tvx::engines {
 namespace {
@@ -69,28 +70,11 @@ TEST(XboardTexts, LevelCommands) {
               (std::vector<std::string>{"level 40 1:1 2.1", "time 6100", "otim 12500"}));
 }
 
-class ScriptedBoardEngine : public ::testing::Test {
+class ScriptedBoardEngine : public ScriptedProcess {
   protected:
-    void Start(const std::string& mode) {
-        commands_ =
-            fs::path(::testing::TempDir()) /
-            ("xboard-" + mode + "-" + std::to_string(support::SteadyMilliseconds()) + ".log");
-        EngineProcess::Options options;
-        options.Arguments = {std::string(TVX_ENGINE_FIXTURES) + "/xboard-engine.sh",
-                             commands_.string(), mode};
-        ASSERT_TRUE(process_.Start(options)) << process_.Problem();
-    }
-    std::vector<std::string> Commands() const {
-        std::ifstream in(commands_);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    void Start(const std::string& mode) { StartScript("xboard-engine.sh", mode); }
 
-    EngineProcess process_;
     XboardEngine engine_{process_};
-    fs::path commands_;
 };
 
 TEST_F(ScriptedBoardEngine, AMoveFromHandshakeToQuit) {
