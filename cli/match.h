@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/levels.h"
+#include "engines/external.h"
 #include "rules/gamekind.h"
 
 namespace tvx::cli {
@@ -23,15 +24,6 @@ struct EloEstimate {
     bool Finite = false;
 };
 EloEstimate EstimateElo(int wins, int draws, int losses);
-
-// An engine of another program, started from its command line's words (no shell). Protocol:
-// "uci" or "xboard"; empty: the first whose handshake the engine answers. Options are set by
-// name after its handshake.
-struct ExternalEngine {
-    std::vector<std::string> Command;
-    std::string Protocol;
-    std::vector<std::pair<std::string, std::string>> Options;
-};
 
 // What a match plays: the game, the number of games, each engine's level and options, where
 // the games start, where they are written and the seed of the engines' random choices.
@@ -57,7 +49,10 @@ struct MatchSettings {
     int DrawScore = 0, DrawMoves = 0;
     std::filesystem::path ProgramDir;  // where the engines find their opening book
     // Per side, an engine of another program; an empty command: the built-in engine.
-    std::array<ExternalEngine, 2> External;
+    // The engines of other programs (engines::EngineCommand: the command line's words, run
+    // without a shell; the protocol, empty: found by the handshakes; options set by name); no
+    // words: the built-in engine.
+    std::array<engines::EngineCommand, 2> External;
     // Every line exchanged with the engines of other programs, and their error output; empty:
     // not written.
     std::filesystem::path Log;

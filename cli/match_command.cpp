@@ -17,10 +17,8 @@
 #include "cli/match.h"
 #include "engine/reports.h"
 #include "engine/session.h"
+#include "engines/external.h"
 #include "engines/moves.h"
-#include "engines/process.h"
-#include "engines/uci.h"
-#include "engines/xboard.h"
 #include "game/currentgame.h"
 #include "game/gamefiles.h"
 #include "game/replay.h"
@@ -297,8 +295,8 @@ class ExternalPlayer final : public MatchPlayer {
           external_(s.External[static_cast<size_t>(index)]),
           flag_("--engine" + std::to_string(index + 1)) {
         if (log != nullptr) {
-            process_.Log = [log, index](engines::EngineProcess::Direction direction,
-                                        std::string_view line) {
+            engine_.Process().Log = [log, index](engines::EngineProcess::Direction direction,
+                                                 std::string_view line) {
                 const char* arrow = direction == engines::EngineProcess::Direction::ToEngine ? " < "
                                     : direction == engines::EngineProcess::Direction::FromEngine
                                         ? " > "
@@ -323,71 +321,20 @@ class ExternalPlayer final : public MatchPlayer {
 
     // Starts the engine and makes it ready; the problem when it could not be.
     std::string Start() {
-        engines::EngineProcess::Options options;
-        options.Arguments = external_.Command;
-        if (!process_.Start(options)) return flag_ + ": " + process_.Problem();
-        protocol_ = external_.Protocol;
-        if (protocol_.empty()) {
-            // The chess engine protocol first; an engine that does not answer it is started
-            // again for the older one.
-            if (uci_.Handshake(3000) == engines::EngineOutcome::Done) {
-                protocol_ = "uci";
-            } else {
-                process_.Stop(500);
-                if (!process_.Start(options)) return flag_ + ": " + process_.Problem();
-                if (xboard_.Handshake(10000, false) != engines::EngineOutcome::Done)
-                    return flag_ +
-                           ": no engine protocol handshake (uci, xboard): " + xboard_.Problem();
-                protocol_ = "xboard";
-            }
-        } else if (protocol_ == "uci") {
-            if (uci_.Handshake(10000) != engines::EngineOutcome::Done)
-                return flag_ + ": no engine protocol handshake: " + uci_.Problem();
-        } else if (xboard_.Handshake(10000) != engines::EngineOutcome::Done) {
-            return flag_ + ": no engine protocol handshake: " + xboard_.Problem();
-        }
-        if (protocol_ == "xboard") {
-            // The protocol's own options command (version 2).
-            for (const auto& [name, value] : external_.Options)
-                process_.Send("option " + name + "=" + value);
-            return {};
-        }
-        for (const auto& [name, value] : external_.Options) {
-            const auto& offered = uci_.Identity().Options;
-            if (std::none_of(offered.begin(), offered.end(),
-                             [&name](const engines::EngineOption& o) { return o.Name == name; }))
-                return flag_ + ": the engine has no option \"" + name + "\"";
-            uci_.SetOption(name, value);
-        }
-        if (uci_.WaitReady(10000) != engines::EngineOutcome::Done)
-            return flag_ + ": the engine is not ready: " + uci_.Problem();
-        return {};
-    }
-
-    ~ExternalPlayer() override {
-        if (protocol_ == "xboard")
-            xboard_.Quit(1000);
-        else
-            uci_.Quit(1000);
+        const std::string problem = engine_.Start(external_);
+        return problem.empty() ? problem : flag_ + ": " + problem;
     }
 
     const engine::Level& Level() const override { return level_; }
-    std::string Identity() const override {
-        const std::string& name =
-            protocol_ == "xboard" ? xboard_.Identity().Name : uci_.Identity().Name;
-        return name.empty() ? external_.Command.front() : name;
-    }
+    std::string Identity() const override { return engine_.Name(); }
 
     void NewGame(rules::GameKind, const rules::TGameOpt&, uint32_t) override {
         // An engine that failed in the last game is started afresh for this one.
-        if (failed_ || !process_.Running()) {
-            process_.Stop(1000);
+        if (failed_ || !engine_.Running()) {
             failed_ = !Start().empty();
             if (failed_) return;
         }
-        if (protocol_ != "uci") return;  // the older protocol's game is set up at each move
-        uci_.NewGame();
-        if (uci_.WaitReady(10000) != engines::EngineOutcome::Done) failed_ = true;
+        if (!engine_.NewGame().empty()) failed_ = true;
     }
 
     Choice Think(const MoveRequest& request) override {
@@ -436,20 +383,16 @@ class ExternalPlayer final : public MatchPlayer {
             if (info.Centipawns) choice.Score = *info.Centipawns;
             if (info.MateIn) choice.Score = *info.MateIn > 0 ? MateCentipawns : -MateCentipawns;
         };
+        engines::EngineSearch search;
+        // The standard start position needs no position text.
+        if (request.StartFen != StandardStart) search.StartFen = request.StartFen;
+        search.Moves = request.Moves;
+        search.Limits = limits;
+        search.WhiteToMove = request.Clock.SideToMove == 0;
+        engine_.Search(search);
         std::string move;
-        engines::EngineOutcome outcome;
-        if (protocol_ == "xboard") {
-            // The standard start position needs no position text.
-            const bool standard = request.StartFen == StandardStart;
-            xboard_.Search("normal", standard ? std::string() : request.StartFen, request.Moves,
-                           limits, request.Clock.SideToMove == 0);
-            outcome = xboard_.WaitMove(wait, onInfo, move);
-        } else {
-            uci_.Position(request.StartFen, request.Moves);
-            uci_.Go(limits);
-            outcome = uci_.WaitBestMove(wait, onInfo, move);
-        }
-        const std::string& problem = protocol_ == "xboard" ? xboard_.Problem() : uci_.Problem();
+        const engines::EngineOutcome outcome = engine_.Poll(wait, onInfo, move);
+        const std::string& problem = engine_.Problem();
         const uint64_t spent = support::SteadyMilliseconds() - started;
         choice.Info.Stats.ElapsedMs = spent;
         choice.TimeMs = static_cast<int32_t>(std::min<uint64_t>(spent, INT32_MAX));
@@ -469,7 +412,7 @@ class ExternalPlayer final : public MatchPlayer {
                 choice.Termination = "abandoned";
                 return choice;
         }
-        if (protocol_ == "xboard" && xboard_.Resigned()) {
+        if (engine_.Resigned()) {
             choice.Failure = "the engine resigned";
             choice.Termination = "normal";
             return choice;
@@ -498,12 +441,9 @@ class ExternalPlayer final : public MatchPlayer {
 
   private:
     engine::Level level_;
-    ExternalEngine external_;
+    engines::EngineCommand external_;
     std::string flag_;
-    engines::EngineProcess process_;
-    engines::UciEngine uci_{process_};
-    engines::XboardEngine xboard_{process_};
-    std::string protocol_;
+    engines::ExternalEngine engine_;
     bool failed_ = false;
 };
 
@@ -623,9 +563,9 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
         }
     }
     std::array<std::unique_ptr<MatchPlayer>, 2> engines;
-    const bool anyExternal = !s.External[0].Command.empty() || !s.External[1].Command.empty();
+    const bool anyExternal = !s.External[0].Arguments.empty() || !s.External[1].Arguments.empty();
     for (int e = 0; e < 2; ++e) {
-        if (s.External[static_cast<size_t>(e)].Command.empty()) {
+        if (s.External[static_cast<size_t>(e)].Arguments.empty()) {
             engines[static_cast<size_t>(e)] = std::make_unique<MatchEngine>(s, e);
             continue;
         }
@@ -903,12 +843,12 @@ int MatchCommand(OptionReader& options, std::ostream& out) {
     // Engines of other programs: their command lines, protocols and options.
     for (int e = 0; e < 2; ++e) {
         const std::string number = std::to_string(e + 1);
-        ExternalEngine& external = s.External[static_cast<size_t>(e)];
+        engines::EngineCommand& external = s.External[static_cast<size_t>(e)];
         if (auto command = options.Text("engine" + number)) {
             std::string problem;
             const auto words = engines::SplitCommandLine(*command, &problem);
             if (!words) throw UsageError("--engine" + number + ": " + problem);
-            external.Command = *words;
+            external.Arguments = *words;
         }
         if (auto protocol = options.Text("proto" + number)) {
             if (*protocol != "uci" && *protocol != "xboard")
@@ -923,7 +863,7 @@ int MatchCommand(OptionReader& options, std::ostream& out) {
                                  "\"");
             external.Options.emplace_back(text.substr(0, equals), text.substr(equals + 1));
         }
-        if (external.Command.empty() && !external.Options.empty())
+        if (external.Arguments.empty() && !external.Options.empty())
             throw UsageError("--engine-option" + number + " needs --engine" + number);
     }
     s.ResignScore = static_cast<int>(options.Integer("resign-score", 1, 100000).value_or(1000));

@@ -191,6 +191,11 @@ void XboardEngine::Search(std::string_view variant, std::string_view fen,
     const std::string prefix = Feature("usermove") ? "usermove " : "";
     for (const std::string& move : moves)
         process_.Send(prefix + move);
+    if (limits.Infinite) {
+        // An analysis: the engine thinks about the position until "exit".
+        process_.Send("analyze");
+        return;
+    }
     for (const std::string& command : XboardLevelCommands(limits, whiteToMove))
         process_.Send(command);
     process_.Send("go");

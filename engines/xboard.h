@@ -42,7 +42,8 @@ class XboardEngine {
     const XboardFeatures& Features() const { return features_; }
     const EngineIdentity& Identity() const { return identity_; }
     // Searches the position: the start position's text (empty: the standard one) and the moves
-    // in coordinates, the variant ("normal" for chess) and the limits.
+    // in coordinates, the variant ("normal" for chess) and the limits; infinite limits start
+    // the engine's analysis mode, which gives no move and ends with "exit".
     void Search(std::string_view variant, std::string_view fen,
                 const std::vector<std::string>& moves, const SearchLimits& limits,
                 bool whiteToMove);

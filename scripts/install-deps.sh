@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-multimedia-dev libqt6opengl6-dev libgl-dev
   libpng-dev zlib1g-dev libjpeg-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  pgn-extract stockfish gnuchess
+  pgn-extract stockfish gnuchess fairy-stockfish gnushogi
   shared-mime-info desktop-file-utils
   fonts-liberation2 fonts-dejavu-core fonts-droid-fallback fonts-symbola
 )

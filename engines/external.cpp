@@ -1,0 +1,133 @@
+#include "engines/external.h"
+
+#include <algorithm>
+
+namespace tvx::engines {
+
+std::string ExternalEngine::Start(const EngineCommand& command, int handshakeMs) {
+    Quit(500);
+    command_ = command;
+    problem_.clear();
+    EngineProcess::Options options;
+    options.Arguments = command.Arguments;
+    options.Folder = command.Folder;
+    if (!process_.Start(options)) return process_.Problem();
+    protocol_ = command.Protocol;
+    if (protocol_.empty()) {
+        // The chess engine protocol first; an engine that does not answer it is started again
+        // for the older one, which must announce itself (a silent program is no engine).
+        if (uci_.Handshake(std::min(handshakeMs, 3000)) == EngineOutcome::Done) {
+            protocol_ = "uci";
+        } else {
+            process_.Stop(500);
+            if (!process_.Start(options)) return process_.Problem();
+            if (xboard_.Handshake(handshakeMs, false) != EngineOutcome::Done) {
+                const std::string problem =
+                    "no engine protocol handshake (uci, xboard): " + xboard_.Problem();
+                process_.Stop(500);
+                return problem;
+            }
+            protocol_ = "xboard";
+        }
+    } else if (protocol_ == "uci") {
+        if (uci_.Handshake(handshakeMs) != EngineOutcome::Done)
+            return "no engine protocol handshake: " + uci_.Problem();
+    } else if (protocol_ == "xboard") {
+        if (xboard_.Handshake(handshakeMs) != EngineOutcome::Done)
+            return "no engine protocol handshake: " + xboard_.Problem();
+    } else {
+        process_.Stop(500);
+        return "unknown engine protocol \"" + protocol_ + "\" (uci, xboard)";
+    }
+    if (protocol_ == "xboard") {
+        // The protocol's own options command (version 2).
+        for (const auto& [name, value] : command.Options)
+            process_.Send("option " + name + "=" + value);
+        return {};
+    }
+    for (const auto& [name, value] : command.Options) {
+        const auto& offered = uci_.Identity().Options;
+        if (std::none_of(offered.begin(), offered.end(),
+                         [&name](const EngineOption& o) { return o.Name == name; }))
+            return "the engine has no option \"" + name + "\"";
+        uci_.SetOption(name, value);
+    }
+    if (uci_.WaitReady(handshakeMs) != EngineOutcome::Done)
+        return "the engine is not ready: " + uci_.Problem();
+    return {};
+}
+
+const EngineIdentity& ExternalEngine::Identity() const {
+    return protocol_ == "xboard" ? xboard_.Identity() : uci_.Identity();
+}
+
+std::string ExternalEngine::Name() const {
+    const std::string& name = Identity().Name;
+    if (!name.empty()) return name;
+    if (command_.Arguments.empty()) return {};
+    return std::filesystem::path(command_.Arguments.front()).filename().string();
+}
+
+std::string ExternalEngine::NewGame(int timeoutMs) {
+    searching_ = analysing_ = false;
+    if (protocol_ != "uci") return {};  // the older protocol's game is set up at each search
+    uci_.NewGame();
+    if (uci_.WaitReady(timeoutMs) != EngineOutcome::Done)
+        return "the engine is not ready: " + uci_.Problem();
+    return {};
+}
+
+void ExternalEngine::Search(const EngineSearch& search) {
+    searching_ = true;
+    analysing_ = search.Limits.Infinite;
+    if (protocol_ == "xboard") {
+        xboard_.Search(search.Variant.empty() ? "normal" : search.Variant, search.StartFen,
+                       search.Moves, search.Limits, search.WhiteToMove);
+        return;
+    }
+    if (!search.Variant.empty()) uci_.SetOption("UCI_Variant", search.Variant);
+    uci_.Position(search.StartFen, search.Moves);
+    uci_.Go(search.Limits);
+}
+
+EngineOutcome ExternalEngine::Poll(int timeoutMs,
+                                   const std::function<void(const SearchInfo&)>& onInfo,
+                                   std::string& move) {
+    move.clear();
+    if (!searching_) return EngineOutcome::Done;
+    const EngineOutcome outcome = protocol_ == "xboard"
+                                      ? xboard_.WaitMove(timeoutMs, onInfo, move)
+                                      : uci_.WaitBestMove(timeoutMs, onInfo, move);
+    if (outcome != EngineOutcome::Timeout) searching_ = false;
+    if (analysing_ && outcome == EngineOutcome::Done) move.clear();
+    return outcome;
+}
+
+void ExternalEngine::Stop() {
+    if (!searching_) return;
+    if (protocol_ != "xboard") {
+        uci_.Stop();
+    } else if (analysing_) {
+        // The analysis mode of the older protocol ends without a move.
+        process_.Send("exit");
+        searching_ = false;
+    } else {
+        process_.Send("?");  // move now
+    }
+}
+
+const std::string& ExternalEngine::Problem() const {
+    if (!problem_.empty()) return problem_;
+    return protocol_ == "xboard" ? xboard_.Problem() : uci_.Problem();
+}
+
+void ExternalEngine::Quit(int graceMs) {
+    searching_ = analysing_ = false;
+    if (!process_.Started()) return;
+    if (protocol_ == "xboard")
+        xboard_.Quit(graceMs);
+    else
+        uci_.Quit(graceMs);
+}
+
+}  // namespace tvx::engines
