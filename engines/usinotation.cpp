@@ -247,15 +247,6 @@ std::optional<SfenPosition> SfenToPosition(const rules::Rules& r, std::string_vi
     const std::string_view hand = NextField(text, pos);
     const std::string_view number = NextField(text, pos);
     const std::string_view extra = NextField(text, pos);
-    if (hand.empty()) {
-        problem = "SFEN needs a board, a side to move and the pieces in hand";
-        return std::nullopt;
-    }
-    if (!extra.empty()) {
-        problem = "unexpected \"" + std::string(extra) + "\" after the SFEN";
-        return std::nullopt;
-    }
-
     SfenPosition result;
     rules::Position& p = result.Position;
     p = r.Start;
@@ -265,7 +256,13 @@ std::optional<SfenPosition> SfenToPosition(const rules::Rules& r, std::string_vi
     p.EpSquare = 0;
     p.LongDraw = 0;
 
-    problem = ReadBoard(r, board, p);
+    if (hand.empty()) {
+        problem = "a board, a side to move and the pieces in hand are needed";
+    } else if (!extra.empty()) {
+        problem = "unexpected \"" + std::string(extra) + "\" after the move number";
+    } else {
+        problem = ReadBoard(r, board, p);
+    }
     if (problem.empty()) {
         if (side == "b" || side == "w") {
             p.SideToMove = side == "b" ? 0 : 1;
