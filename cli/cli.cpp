@@ -38,7 +38,12 @@ constexpr const char* Usage =
     "          and saves its games in the format of OUT's extension (.pgn, .pdn, .fen,\n"
     "          .epd), printing the messages; an existing OUT is replaced\n"
     "  uci     a chess engine speaking the engine protocol on standard input and output\n"
-    "          (uci, isready, ucinewgame, setoption, position, go, stop, quit)\n"
+    "          (uci, isready, ucinewgame, setoption, position, go, stop, quit);\n"
+    "          UCI_Variant chooses the rules (chess)\n"
+    "  usi     a Shogi engine speaking the Shogi engine protocol on standard input and\n"
+    "          output (usi, isready, usinewgame, setoption, position startpos|sfen ... moves,\n"
+    "          go btime/wtime/binc/winc/byoyomi/movetime/depth/nodes/infinite, stop,\n"
+    "          gameover, quit)\n"
     "  fen     reads a position text and writes it back\n"
     "          --fen TEXT       the position text\n"
     "          --kind NAME      the game kind the text is read as (default Chess); the\n"
@@ -90,6 +95,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (command == "moves") return MovesCommand(options, out);
         if (command == "analyse") return AnalyseCommand(options, out);
         if (command == "uci") return UciCommand(options, out);
+        if (command == "usi") return UsiCommand(options, out);
         if (command == "pgn") return PgnCommand(options, out);
         if (command == "convert") return ConvertCommand(options, out);
         if (command == "diagram") {

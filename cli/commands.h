@@ -26,5 +26,7 @@ int DiagramCommand(OptionReader& options, std::ostream& out);
 int MatchCommand(OptionReader& options, std::ostream& out);
 // tavlix-cli uci: the chess engine protocol on standard input and output.
 int UciCommand(OptionReader& options, std::ostream& out);
+// tavlix-cli usi: the Shogi engine protocol on standard input and output.
+int UsiCommand(OptionReader& options, std::ostream& out);
 
 }  // namespace tvx::cli

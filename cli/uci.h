@@ -2,7 +2,11 @@
 
 #include <filesystem>
 #include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
+
+#include "rules/gamekind.h"
 
 namespace tvx::cli {
 
@@ -32,6 +36,16 @@ class FdLineInput : public LineInput {
     bool ended_ = false;
 };
 
+// A variant the UCI_Variant option names (as the protocol's engines name it) and the rules of
+// ours that play it.
+struct UciVariant {
+    std::string_view Name;
+    rules::GameKind Kind;
+    int Preset;
+};
+// The variants "uci" offers, the first the default.
+std::span<const UciVariant> UciVariants();
+
 // Speaks the chess engine protocol on in/out until "quit" or the end of the input: the engine
 // with its options, the opening book from programDir and the position and search commands.
 // While a search runs, the input is read at every pass of the search through its event loop
@@ -40,5 +54,12 @@ class FdLineInput : public LineInput {
 // still gets its "bestmove". Input that cannot be
 // used is answered by an "info string" line and changes nothing.
 int RunUci(LineInput& in, std::ostream& out, const std::filesystem::path& programDir);
+
+// Speaks the Shogi engine protocol (USI) on in/out as RunUci speaks the chess one, with the
+// same engine, options and conversation: "usi"/"usiok", "usinewgame", positions as
+// "startpos" or "sfen ..." with moves in the protocol's text ("7g7f", "8h2b+", "P*5e"), the
+// clocks as "btime"/"wtime" (the side that moves first is "b"), "binc"/"winc" and "byoyomi",
+// "gameover" accepted; "bestmove resign" when no move is left. "USI_Hash" sets the table size.
+int RunUsi(LineInput& in, std::ostream& out, const std::filesystem::path& programDir);
 
 }  // namespace tvx::cli

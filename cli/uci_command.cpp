@@ -1,4 +1,6 @@
-// tavlix-cli uci: the engine behind a chess program's engine protocol.
+// tavlix-cli uci and usi: the engine behind a chess program's engine protocol (UCI) and a Shogi
+// program's (USI). The two protocols share one conversation and differ in their words, their
+// position and move texts and the side each clock word names.
 #include <poll.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -23,10 +26,12 @@
 #include "engine/reports.h"
 #include "engine/session.h"
 #include "engines/moves.h"
+#include "engines/usinotation.h"
 #include "rules/notation.h"
 #include "rules/positiontext.h"
 #include "support/clock.h"
 #include "support/paths.h"
+#include "support/text.h"
 #include "support/version.h"
 
 namespace tvx::cli {
@@ -88,7 +93,7 @@ std::vector<std::string_view> Words(std::string_view line) {
     return words;
 }
 
-// The engine plays chess with one king a side.
+// The engine plays chess and Shogi with one king a side (code 6 in both kinds).
 std::string KingProblem(const rules::Rules& r) {
     constexpr int King = 6;
     std::array<int, 2> kings{};
@@ -107,18 +112,65 @@ std::optional<int64_t> Number(std::string_view text) {
     return value;
 }
 
+// The variants the chess engine protocol's UCI_Variant option names that our rules play move
+// for move as the protocol's engines do: their legal-move counts (perft) agree from every
+// position compared. The protocol's engines count differently for the others:
+// - "crazyhouse" (our "Crazyhouse (Reuse Captured)"): our rules let a pawn be dropped on the
+//   first and last rank and give a promoted piece back as itself, not as a pawn; from
+//   "rnb1kbnr/ppp1pppp/8/3q4/8/8/PPPP1PPP/RNBQKBNR[Pp] w KQkq - 0 3" they count 62 moves,
+//   our rules 63 (P@d8).
+// - "giveaway" (our "Suicide (Give Away)"): an en-passant capture is compulsory there as any
+//   capture is, but not in our rules; from the start position depth 5 gives 2732672 there and
+//   2736702 here.
+// - "suicide" and "antichess": as "giveaway", and no castling either.
+// A variant enters this table when its counts agree (tests/cli/uci_test.cpp compares them with
+// a real engine of the protocol when one is installed).
+constexpr std::array<UciVariant, 1> Variants = {{{"chess", rules::GameKind::Chess, 0}}};
+
+// The words and texts by which the two protocols differ.
+struct Protocol {
+    std::string_view Hello, HelloOk, NewGame;  // "uci", "uciok", "ucinewgame"
+    std::string_view PositionText;             // "fen" or "sfen"
+    std::string_view NoMove;                   // the best move when there is no legal move
+    // The clock words of our side 0 and side 1: UCI's white moves first, USI's "b" (black).
+    std::array<std::string_view, 2> TimeWords, IncrementWords;
+    std::string (*MoveText)(const rules::Rules&, const uint8_t*);
+    int (*FindMove)(const rules::Rules&, std::span<const uint8_t* const>, std::string_view);
+};
+
+constexpr Protocol UciProtocol = {"uci",
+                                  "uciok",
+                                  "ucinewgame",
+                                  "fen",
+                                  "0000",
+                                  {"wtime", "btime"},
+                                  {"winc", "binc"},
+                                  engines::UciMoveText,
+                                  engines::FindUciMove};
+constexpr Protocol UsiProtocol = {"usi",
+                                  "usiok",
+                                  "usinewgame",
+                                  "sfen",
+                                  "resign",
+                                  {"btime", "wtime"},
+                                  {"binc", "winc"},
+                                  engines::UsiMoveText,
+                                  engines::FindUsiMove};
+
 // What a "go" command asked for.
 struct GoRequest {
-    std::array<std::optional<int64_t>, 2> Time, Increment;  // by side: white, black
-    std::optional<int64_t> MovesToGo, Depth, Nodes, Mate, MoveTime;
+    std::array<std::optional<int64_t>, 2> Time, Increment;  // by our side: 0, 1
+    std::optional<int64_t> MovesToGo, Depth, Nodes, Mate, MoveTime, Byoyomi;
     bool Infinite = false;
     bool Ponder = false;
 };
 
 class UciEngine final : public engine::EngineHost {
   public:
-    UciEngine(LineInput& in, std::ostream& out, const std::filesystem::path& programDir)
-        : in_(in),
+    UciEngine(const Protocol& protocol, LineInput& in, std::ostream& out,
+              const std::filesystem::path& programDir)
+        : protocol_(protocol),
+          in_(in),
           out_(out),
           rules_(std::make_unique<rules::Rules>()),
           session_(*rules_, *this, programDir) {
@@ -213,7 +265,7 @@ class UciEngine final : public engine::EngineHost {
              << " nodes " << e.Nodes << " nps " << (e.Nodes * 1000 / std::max<uint64_t>(1, ms))
              << " time " << ms << " pv";
         for (const std::string& m :
-             engine::LineMoveTexts(*rules_, e.RootPosition, line, engines::UciMoveText))
+             engine::LineMoveTexts(*rules_, e.RootPosition, line, protocol_.MoveText))
             text << " " << m;
         Say(text.str());
     }
@@ -245,12 +297,12 @@ class UciEngine final : public engine::EngineHost {
         const auto words = Words(line);
         if (words.empty()) return;
         const std::string_view command = words[0];
-        if (command == "uci") {
+        if (command == protocol_.Hello) {
             Identify();
             identified_ = true;
         } else if (command == "isready") {
             Say("readyok");
-        } else if (command == "ucinewgame") {
+        } else if (command == protocol_.NewGame) {
             session_.Table.ClearHash();
             std::string error;
             SetPosition("", {}, error);
@@ -266,8 +318,10 @@ class UciEngine final : public engine::EngineHost {
             Go(words);
         } else if (command == "quit") {
             quit_ = true;
-        } else if (command == "stop" || command == "ponderhit" || command == "debug") {
-            // Nothing is searching; debug output has nothing to add.
+        } else if (command == "stop" || command == "ponderhit" || command == "debug" ||
+                   (Usi() && command == "gameover")) {
+            // Nothing is searching; debug output has nothing to add; the game's result
+            // changes nothing here.
         } else {
             Info("unknown command: " + std::string(command));
         }
@@ -302,7 +356,13 @@ class UciEngine final : public engine::EngineHost {
             }
             Say(text);
         }
-        Say("uciok");
+        if (!Usi()) {
+            std::string variants = "option name UCI_Variant type combo default chess";
+            for (const UciVariant& v : Variants)
+                variants += " var " + std::string(v.Name);
+            Say(variants);
+        }
+        Say(std::string(protocol_.HelloOk));
         for (const std::string& line : early_)
             Info(line);
         early_.clear();
@@ -326,8 +386,27 @@ class UciEngine final : public engine::EngineHost {
             value.erase(0, value.find_first_not_of(" \t"));
             value.erase(value.find_last_not_of(" \t") + 1);
         }
+        if (!Usi() && support::EqualIgnoringCase(name, "UCI_Variant")) {
+            SetVariant(value);
+            return;
+        }
+        // The protocol's own names of the table size and of pondering.
+        if (Usi() && name == "USI_Hash") name = "Hash";
+        if (Usi() && name == "USI_Ponder") return;
         const std::string error = session_.SetOption(name, value);
         if (!error.empty()) Info("error: " + error);
+    }
+
+    // UCI_Variant: the rules of the variant, from its start position.
+    void SetVariant(const std::string& value) {
+        for (const UciVariant& v : Variants) {
+            if (!support::EqualIgnoringCase(v.Name, value)) continue;
+            variant_ = v;
+            std::string error;
+            SetPosition("", {}, error);
+            return;
+        }
+        Info("error: unknown variant \"" + value + "\"");
     }
 
     void Position(const std::vector<std::string_view>& words) {
@@ -335,15 +414,17 @@ class UciEngine final : public engine::EngineHost {
         std::string fen;
         if (i < words.size() && words[i] == "startpos") {
             ++i;
-        } else if (i < words.size() && words[i] == "fen") {
+        } else if (i < words.size() && words[i] == protocol_.PositionText) {
             for (++i; i < words.size() && words[i] != "moves"; ++i)
                 fen += (fen.empty() ? "" : " ") + std::string(words[i]);
             if (fen.empty()) {
-                Info("error: position fen needs a position text");
+                Info("error: position " + std::string(protocol_.PositionText) +
+                     " needs a position text");
                 return;
             }
         } else {
-            Info("error: position needs \"startpos\" or \"fen\"");
+            Info("error: position needs \"startpos\" or \"" + std::string(protocol_.PositionText) +
+                 "\"");
             return;
         }
         std::vector<std::string> moves;
@@ -369,20 +450,30 @@ class UciEngine final : public engine::EngineHost {
     bool SetPosition(const std::string& fen, const std::vector<std::string>& moves,
                      std::string& error) {
         rules::Rules& r = *rules_;
-        rules::TGameOpt opt = rules::Preset(rules::GameKind::Chess, 0);
+        rules::TGameOpt opt = rules::Preset(variant_.Kind, variant_.Preset);
         if (fen.empty()) {
-            r.SetupGame(rules::GameKind::Chess, opt);
+            r.SetupGame(variant_.Kind, opt);
         } else {
-            size_t pos = 0;
             std::string messages;
-            rules::TextToPosition(r, rules::GameKind::Chess, opt, fen, pos, messages);
-            if (messages.empty() && fen.find_first_not_of(' ', pos) != std::string::npos) {
-                messages = "unexpected text after the position";
+            if (Usi()) {
+                r.SetupGame(variant_.Kind, opt);
+                if (const auto p = engines::SfenToPosition(r, fen, messages)) {
+                    r.CopyPosition(p->Position, r.Current);
+                    messages = KingProblem(r);
+                    if (!messages.empty()) messages = "SFEN \"" + fen + "\": " + messages;
+                }
+            } else {
+                size_t pos = 0;
+                rules::TextToPosition(r, variant_.Kind, opt, fen, pos, messages);
+                if (messages.empty() && fen.find_first_not_of(' ', pos) != std::string::npos) {
+                    messages = "unexpected text after the position";
+                }
+                if (messages.empty()) messages = r.ConsistencyProblem(r.Current);
+                if (messages.empty()) messages = KingProblem(r);
+                if (!messages.empty()) messages = "position text \"" + fen + "\": " + messages;
             }
-            if (messages.empty()) messages = r.ConsistencyProblem(r.Current);
-            if (messages.empty()) messages = KingProblem(r);
             if (!messages.empty()) {
-                error = "position text \"" + fen + "\": " + messages.substr(0, messages.find('\n'));
+                error = messages.substr(0, messages.find('\n'));
                 return false;
             }
         }
@@ -390,10 +481,10 @@ class UciEngine final : public engine::EngineHost {
         for (const std::string& text : moves) {
             r.GenerateMoves();
             r.LegalMoves(false);
-            int found = -1;
-            for (int k = 0; k < r.MoveCount() && found < 0; ++k) {
-                if (engines::UciMoveText(r, r.MoveAt(k)) == text) found = k;
-            }
+            std::vector<const uint8_t*> records;
+            for (int k = 0; k < r.MoveCount(); ++k)
+                records.push_back(r.MoveAt(k));
+            const int found = protocol_.FindMove(r, records, text);
             if (found < 0) {
                 error = "illegal move " + text;
                 return false;
@@ -419,16 +510,18 @@ class UciEngine final : public engine::EngineHost {
                 go.Ponder = true;
                 continue;
             }
-            std::optional<int64_t>* slot = w == "wtime"       ? &go.Time[0]
-                                           : w == "btime"     ? &go.Time[1]
-                                           : w == "winc"      ? &go.Increment[0]
-                                           : w == "binc"      ? &go.Increment[1]
-                                           : w == "movestogo" ? &go.MovesToGo
-                                           : w == "depth"     ? &go.Depth
-                                           : w == "nodes"     ? &go.Nodes
-                                           : w == "mate"      ? &go.Mate
-                                           : w == "movetime"  ? &go.MoveTime
-                                                              : nullptr;
+            const Protocol& p = protocol_;
+            std::optional<int64_t>* slot = w == p.TimeWords[0]        ? &go.Time[0]
+                                           : w == p.TimeWords[1]      ? &go.Time[1]
+                                           : w == p.IncrementWords[0] ? &go.Increment[0]
+                                           : w == p.IncrementWords[1] ? &go.Increment[1]
+                                           : w == "movestogo"         ? &go.MovesToGo
+                                           : w == "depth"             ? &go.Depth
+                                           : w == "nodes"             ? &go.Nodes
+                                           : w == "movetime"          ? &go.MoveTime
+                                           : w == "mate" && !Usi()    ? &go.Mate
+                                           : w == "byoyomi" && Usi()  ? &go.Byoyomi
+                                                                      : nullptr;
             if (slot == nullptr) {
                 Info("error: go: unknown \"" + std::string(w) + "\"");
                 return;
@@ -461,6 +554,11 @@ class UciEngine final : public engine::EngineHost {
         if (go.Infinite || go.Ponder) {
             level.Type = engine::LevelType::Infinite;
             mode = 1;
+        } else if (go.Byoyomi && *go.Byoyomi > 0 && go.Time[side].value_or(0) <= 0) {
+            // The main time is spent: each move has the byoyomi period.
+            level.Type = engine::LevelType::Equal;
+            level.ByNodes = 0;
+            level.Time = static_cast<uint32_t>(clampTo(*go.Byoyomi, 1, int64_t{UINT32_MAX}));
         } else if (go.Time[side]) {
             // The clock's time as a time control whose period ends after the moves to go (or
             // lasts the rest of the game). The allocation keeps its margin from the end of the
@@ -468,8 +566,10 @@ class UciEngine final : public engine::EngineHost {
             const int64_t remaining = std::max<int64_t>(0, *go.Time[side]);
             level.Type = engine::LevelType::TimeControl;
             level.ByNodes = 0;
-            level.IncTime = static_cast<uint32_t>(
-                clampTo(go.Increment[side].value_or(0), 0, int64_t{UINT32_MAX}));
+            // A byoyomi period after the main time is a time the move may take beyond it, as
+            // an increment is.
+            const int64_t extra = go.Increment[side].value_or(0) + go.Byoyomi.value_or(0);
+            level.IncTime = static_cast<uint32_t>(clampTo(extra, 0, int64_t{UINT32_MAX}));
             level.FreeTime = 0;
             level.ControlTime = {};
             level.ControlMoveCount = {};
@@ -548,17 +648,22 @@ class UciEngine final : public engine::EngineHost {
 
     void SayBestMove(int move) {
         bestSent_ = true;
+        const std::string none(protocol_.NoMove);
         if (move < 0) {
-            Say("bestmove 0000");  // no legal move
+            Say("bestmove " + none);  // no legal move
             return;
         }
         rules::Rules& r = *rules_;
         r.GenerateMoves();
         r.LegalMoves(false);
-        Say("bestmove " +
-            (move < r.MoveCount() ? engines::UciMoveText(r, r.MoveAt(move)) : "0000"));
+        Say("bestmove " + (move < r.MoveCount() ? protocol_.MoveText(r, r.MoveAt(move)) : none));
     }
 
+    bool Usi() const { return &protocol_ == &UsiProtocol; }
+
+    const Protocol& protocol_;
+    // The rules played: chess or a variant UCI_Variant chose; Shogi for USI.
+    UciVariant variant_ = Usi() ? UciVariant{"shogi", rules::GameKind::Shogi, 0} : Variants[0];
     LineInput& in_;
     std::ostream& out_;
     std::unique_ptr<rules::Rules> rules_;
@@ -578,8 +683,17 @@ class UciEngine final : public engine::EngineHost {
 
 }  // namespace
 
+std::span<const UciVariant> UciVariants() {
+    return Variants;
+}
+
 int RunUci(LineInput& in, std::ostream& out, const std::filesystem::path& programDir) {
-    UciEngine engine(in, out, programDir);
+    UciEngine engine(UciProtocol, in, out, programDir);
+    return engine.Run();
+}
+
+int RunUsi(LineInput& in, std::ostream& out, const std::filesystem::path& programDir) {
+    UciEngine engine(UsiProtocol, in, out, programDir);
     return engine.Run();
 }
 
@@ -587,6 +701,12 @@ int UciCommand(OptionReader& options, std::ostream& out) {
     options.Finish();
     FdLineInput in(STDIN_FILENO);
     return RunUci(in, out, support::ProgramDirectory());
+}
+
+int UsiCommand(OptionReader& options, std::ostream& out) {
+    options.Finish();
+    FdLineInput in(STDIN_FILENO);
+    return RunUsi(in, out, support::ProgramDirectory());
 }
 
 }  // namespace tvx::cli

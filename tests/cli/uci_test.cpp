@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -16,7 +17,10 @@
 #include <vector>
 
 #include "cli/uci.h"
+#include "engines/process.h"
+#include "engines/usinotation.h"
 #include "rules/notation.h"
+#include "rules/perft.h"
 #include "rules/positiontext.h"
 #include "rules/rules.h"
 
@@ -126,7 +130,7 @@ TEST(Uci, GreetingOptionsAndASearchToDepth) {
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out[0], "id name Tavlix 0.1.0");
     const auto options = Starting(out, "option name ");
-    EXPECT_EQ(options.size(), 16u);
+    EXPECT_EQ(options.size(), 17u);  // the engine options and UCI_Variant
     for (const char* expected :
          {"option name Hash type spin default 16 min 0 max 2048",
           "option name OwnBook type check default true",
@@ -454,6 +458,180 @@ TEST(Uci, AnswersInTimeWhileSearching) {
     EXPECT_TRUE(engine.EndsWithin(100));
     for (const std::string& line : engine.Seen)
         EXPECT_EQ(line.find("Lag"), std::string::npos) << line;
+}
+
+TEST(Uci, VariantOptionOffersTheVariantsOurRulesPlay) {
+    ScriptedInput in;
+    in.Lines = {{"uci"},
+                {"setoption name UCI_Variant value crazyhouse"},
+                {"setoption name UCI_Variant value Chess"},
+                {"position startpos moves e2e4"},
+                {"go depth 2"},
+                {"quit"}};
+    const auto out = Session(in, ProgramDir("variant"));
+    std::string offered = "option name UCI_Variant type combo default chess";
+    for (const UciVariant& v : UciVariants())
+        offered += " var " + std::string(v.Name);
+    EXPECT_EQ(Starting(out, "option name UCI_Variant "), std::vector<std::string>{offered});
+    EXPECT_EQ(Starting(out, "info string error"),
+              std::vector<std::string>{"info string error: unknown variant \"crazyhouse\""});
+    EXPECT_EQ(LegalTexts("", {"e2e4"}).count(BestMove(out)), 1u) << BestMove(out);
+}
+
+// Every variant offered counts its legal-move trees as a real engine of the protocol does
+// (its "go perft" after "setoption name UCI_Variant"), from positions of each variant.
+TEST(Uci, VariantsCountMovesAsAProtocolEngineDoes) {
+    const std::string program = "/usr/games/fairy-stockfish";
+    if (!std::filesystem::exists(program)) GTEST_SKIP() << "no " << program;
+    const std::map<std::string_view, std::vector<std::string>> positions = {
+        {"chess",
+         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+          "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+          "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"}},
+    };
+    engines::EngineProcess engine;
+    ASSERT_TRUE(engine.Start({{program}, {}, 64 * 1024, 4 * 1024 * 1024})) << engine.Problem();
+    auto readUntil = [&engine](std::string_view head) {
+        std::string line;
+        while (engine.ReadLine(line, 10000) == engines::EngineProcess::Read::Line)
+            if (line.rfind(head, 0) == 0) return line;
+        return std::string();
+    };
+    engine.Send("uci");
+    ASSERT_FALSE(readUntil("uciok").empty());
+    for (const UciVariant& v : UciVariants()) {
+        ASSERT_TRUE(positions.count(v.Name)) << v.Name << " has no positions to compare";
+        engine.Send("setoption name UCI_Variant value " + std::string(v.Name));
+        for (const std::string& fen : positions.at(v.Name)) {
+            engine.Send("position fen " + fen);
+            engine.Send("go perft 3");
+            const std::string theirs = readUntil("Nodes searched: ");
+            ASSERT_FALSE(theirs.empty()) << fen;
+
+            auto r = std::make_unique<rules::Rules>();
+            rules::TGameOpt opt = rules::Preset(v.Kind, v.Preset);
+            size_t pos = 0;
+            std::string messages;
+            rules::TextToPosition(*r, v.Kind, opt, fen, pos, messages);
+            ASSERT_EQ(messages, "") << fen;
+            rules::Perft perft(*r);
+            EXPECT_EQ(std::to_string(perft.Count(3)), theirs.substr(16)) << v.Name << " " << fen;
+        }
+    }
+    engine.Send("quit");
+    engine.Stop();
+}
+
+std::vector<std::string> UsiSession(ScriptedInput& in, const std::filesystem::path& dir) {
+    std::ostringstream out;
+    EXPECT_EQ(RunUsi(in, out, dir), 0);
+    std::filesystem::remove_all(dir);
+    std::vector<std::string> lines;
+    std::istringstream text(out.str());
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The legal Shogi moves, in the protocol's text, of an SFEN (empty: the start) after moves.
+std::set<std::string> LegalUsiTexts(const std::string& sfen,
+                                    const std::vector<std::string>& moves) {
+    auto r = std::make_unique<rules::Rules>();
+    r->SetupGame(rules::GameKind::Shogi, rules::Preset(rules::GameKind::Shogi, 0));
+    std::string problem;
+    const auto p =
+        engines::SfenToPosition(*r, sfen.empty() ? engines::UsiStartSfen : sfen, problem);
+    EXPECT_TRUE(p) << problem;
+    if (p) r->CopyPosition(p->Position, r->Current);
+    auto records = [&r] {
+        r->GenerateMoves();
+        r->LegalMoves(false);
+        std::vector<const uint8_t*> list;
+        for (int i = 0; i < r->MoveCount(); ++i)
+            list.push_back(r->MoveAt(i));
+        return list;
+    };
+    for (const std::string& text : moves) {
+        const auto list = records();
+        const int found = engines::FindUsiMove(*r, list, text);
+        EXPECT_GE(found, 0) << text;
+        if (found < 0) break;
+        r->MakeMove(list[found]);
+        r->SwitchSide();
+    }
+    std::set<std::string> texts;
+    for (const uint8_t* m : records())
+        texts.insert(engines::UsiMoveText(*r, m));
+    return texts;
+}
+
+TEST(Usi, HandshakeAndSearchesFromPositionsWithDrops) {
+    const std::vector<std::string> moves = {"7g7f", "3c3d", "8h2b+", "3a2b", "B*4e"};
+    const std::string handsSfen =
+        "8l/1l+R2P3/p2pBG1pp/kps1p4/Nn1P2G2/P1P1P2PP/1PS6/1KSG3+r1/"
+        "LN2+p3L w Sbgn3p 124";
+    ScriptedInput in;
+    in.Lines = {{"usi"},
+                {"isready"},
+                {"setoption name USI_Hash value 8"},
+                {"setoption name USI_Ponder value false"},
+                {"usinewgame"},
+                {"position startpos moves 7g7f 3c3d 8h2b+ 3a2b B*4e"},
+                {"go depth 2"},
+                {"position sfen " + handsSfen},
+                {"go btime 0 wtime 0 byoyomi 200"},
+                {"gameover lose"},
+                {"quit"}};
+    const auto out = UsiSession(in, ProgramDir("usi"));
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out[0], "id name Tavlix 0.1.0");
+    EXPECT_NE(std::find(out.begin(), out.end(), "usiok"), out.end());
+    EXPECT_NE(std::find(out.begin(), out.end(), "readyok"), out.end());
+    EXPECT_EQ(Starting(out, "uciok"), std::vector<std::string>{});
+    EXPECT_EQ(Starting(out, "option name UCI_Variant"), std::vector<std::string>{});
+    EXPECT_EQ(Starting(out, "info string error"), std::vector<std::string>{});
+
+    const auto best = Starting(out, "bestmove ");
+    ASSERT_EQ(best.size(), 2u);
+    const auto afterDrop = LegalUsiTexts("", moves);
+    EXPECT_EQ(afterDrop.count(best[0].substr(9)), 1u) << best[0];
+    EXPECT_EQ(LegalUsiTexts(handsSfen, {}).count(best[1].substr(9)), 1u) << best[1];
+    // The main lines are written in the protocol's move text: the first move of each is legal.
+    const auto infos = Starting(out, "info depth ");
+    ASSERT_FALSE(infos.empty());
+    const std::string& first = infos.front();
+    ASSERT_NE(first.find(" pv "), std::string::npos) << first;
+    const std::string move = first.substr(
+        first.find(" pv ") + 4, first.find(' ', first.find(" pv ") + 4) - first.find(" pv ") - 4);
+    EXPECT_EQ(afterDrop.count(move), 1u) << first;
+}
+
+TEST(Usi, BadInputIsAnsweredAndChangesNothing) {
+    ScriptedInput in;
+    in.Lines = {{"usi"},
+                {"position sfen 4k4/9/9/9/9/9/9/9/4K4 b P 1"},
+                {"position sfen bad"},
+                {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
+                {"position startpos moves 7g7f 7g7f"},
+                {"position sfen 9/9/9/9/9/9/9/9/4K4 b - 1"},
+                {"position sfen 4k4/9/9/9/9/9/9/9/4K4 b 19P 1"},
+                {"go mate 3"},
+                {"go byoyomi soon"},
+                {"uci"},
+                {"go depth 1"},
+                // The second side is mated: it has no move to give.
+                {"position sfen 4k4/4G4/4P4/9/9/9/9/9/4K4 w - 1"},
+                {"go depth 1"},
+                {"quit"}};
+    const auto out = UsiSession(in, ProgramDir("usi-bad"));
+    EXPECT_EQ(Starting(out, "info string error").size(), 7u);
+    EXPECT_EQ(Starting(out, "info string unknown command: uci").size(), 1u);
+    const auto best = Starting(out, "bestmove ");
+    ASSERT_EQ(best.size(), 2u);
+    // Every bad position left the one with a pawn in hand.
+    EXPECT_EQ(LegalUsiTexts("4k4/9/9/9/9/9/9/9/4K4 b P 1", {}).count(best[0].substr(9)), 1u)
+        << best[0];
+    EXPECT_EQ(best[1], "bestmove resign");
 }
 
 }  // namespace
