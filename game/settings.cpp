@@ -446,6 +446,7 @@ void Settings::ReadMain(TDIniFile& ini, const RunEnvironment& environment) {
     Clock.Exchange(ini, Direction::Read);
     Board.Exchange(ini, Direction::Read);
     Engine.Exchange(ini, Direction::Read);
+    Engines.Exchange(ini, Direction::Read);
     Book.Exchange(ini, Direction::Read);
     View.Exchange(ini, Direction::Read);
     Design.Exchange(ini, Direction::Read);
@@ -467,6 +468,7 @@ void Settings::WriteMain(TDIniFile& ini, const RunEnvironment& environment) {
     Clock.Exchange(ini, Direction::Write);
     Board.Exchange(ini, Direction::Write);
     Engine.Exchange(ini, Direction::Write);
+    Engines.Exchange(ini, Direction::Write);
     Book.Exchange(ini, Direction::Write);
     View.Exchange(ini, Direction::Write);
     Design.Exchange(ini, Direction::Write);
@@ -495,13 +497,68 @@ void Settings::WriteLevels(TDIniFile& ini) const {
         engine::WriteLevel(ini, engine::LevelSection(static_cast<int>(i)), Levels[i]);
 }
 
+const InstalledEngine* InstalledEngines::Find(std::string_view name) const {
+    for (const InstalledEngine& e : List)
+        if (e.Name == name) return &e;
+    return nullptr;
+}
+
+void InstalledEngines::Exchange(TDIniFile& ini, Direction direction) {
+    // Guards against a damaged count.
+    constexpr int32_t MaxEngines = 100, MaxOptions = 500;
+    int32_t count = static_cast<int32_t>(List.size());
+    ini.Exchange(direction, "Engines", "Count", count, 0);
+    ini.Exchange(direction, "Engines", "AnalysisEngine", AnalysisEngine, "");
+    if (Reading(direction)) List.assign(static_cast<size_t>(std::clamp(count, 0, MaxEngines)), {});
+    for (size_t i = 0; i < List.size(); ++i) {
+        InstalledEngine& e = List[i];
+        const std::string section = "Engine " + std::to_string(i + 1);
+        ini.Exchange(direction, section, "Name", e.Name, "");
+        ini.Exchange(direction, section, "Command", e.Command, "");
+        ExchangePath(ini, direction, section, "Folder", e.Folder, "");
+        ini.Exchange(direction, section, "Protocol", e.Protocol, "");
+        std::string variants;
+        for (const std::string& v : e.Variants)
+            variants += (variants.empty() ? "" : ",") + v;
+        ini.Exchange(direction, section, "Variants", variants, "");
+        int32_t options = static_cast<int32_t>(e.Options.size());
+        ini.Exchange(direction, section, "Options", options, 0);
+        if (Reading(direction)) {
+            e.Variants.clear();
+            size_t start = 0;
+            while (start < variants.size()) {
+                const size_t comma = std::min(variants.find(',', start), variants.size());
+                if (comma > start) e.Variants.push_back(variants.substr(start, comma - start));
+                start = comma + 1;
+            }
+            e.Options.clear();
+            for (int32_t o = 0; o < std::clamp(options, 0, MaxOptions); ++o) {
+                const std::string text =
+                    ini.ReadText(section, "Option" + std::to_string(o + 1), "");
+                const size_t equals = text.find('=');
+                if (equals == std::string::npos || equals == 0) continue;
+                e.Options.emplace_back(text.substr(0, equals), text.substr(equals + 1));
+            }
+        } else {
+            for (size_t o = 0; o < e.Options.size(); ++o)
+                ini.WriteText(section, "Option" + std::to_string(o + 1),
+                              e.Options[o].first + "=" + e.Options[o].second);
+        }
+    }
+    // Engines without a name or a command (a damaged section) are left out.
+    if (Reading(direction))
+        std::erase_if(List,
+                      [](const InstalledEngine& e) { return e.Name.empty() || e.Command.empty(); });
+}
+
 bool Settings::operator==(const Settings& other) const {
     return Statistics == other.Statistics && Files == other.Files &&
            MainWindow == other.MainWindow && Game == other.Game && Moves == other.Moves &&
            Analysis == other.Analysis && Clock == other.Clock && Board == other.Board &&
-           Engine == other.Engine && Book == other.Book && View == other.View &&
-           Design == other.Design && Pieces == other.Pieces && Sounds == other.Sounds &&
-           Print == other.Print && NewGame == other.NewGame && Levels == other.Levels;
+           Engine == other.Engine && Engines == other.Engines && Book == other.Book &&
+           View == other.View && Design == other.Design && Pieces == other.Pieces &&
+           Sounds == other.Sounds && Print == other.Print && NewGame == other.NewGame &&
+           Levels == other.Levels;
 }
 
 // ---- Where the settings file lives ----

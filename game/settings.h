@@ -173,6 +173,32 @@ struct EngineSettings {
     bool operator==(const EngineSettings& other) const;
 };
 
+// The engines of other programs the person installed: section "Engines" with their count, and
+// a section "Engine N" (N from 1) for each, with its name, command line (split as a shell splits
+// words, run without a shell), working folder, protocol ("uci", "usi", "xboard"), the games it
+// plays (the protocol's variant names, comma-separated) and its own options as "NAME=VALUE".
+struct InstalledEngine {
+    std::string Name;
+    std::string Command;
+    std::filesystem::path Folder;
+    std::string Protocol;
+    std::vector<std::string> Variants;
+    std::vector<std::pair<std::string, std::string>> Options;
+
+    bool operator==(const InstalledEngine&) const = default;
+};
+
+struct InstalledEngines {
+    std::vector<InstalledEngine> List;
+    // The engine chosen for analysis by name; empty: the program's own engine.
+    std::string AnalysisEngine;
+
+    // The engine of that name; none when it is not installed.
+    const InstalledEngine* Find(std::string_view name) const;
+    void Exchange(TDIniFile& ini, Direction direction);
+    bool operator==(const InstalledEngines&) const = default;
+};
+
 struct BookSettings {
     bool GameECO = true;
     bool ECO = true;
@@ -333,6 +359,7 @@ struct Settings {
     ClockSettings Clock;
     BoardSettings Board;
     EngineSettings Engine;
+    InstalledEngines Engines;
     BookSettings Book;
     ViewSettings View;
     BoardDesignSettings Design;

@@ -153,6 +153,14 @@ TEST(SettingsModel, ChangedValuesOfEverySectionSurviveARoundTrip) {
     ASSERT_TRUE(s.Engine.Options.SetText(tvx::engine::OptBookFile, "other.bin"));
     s.Engine.ResignScore = -1200;
     s.Engine.PriorityEngineThread = 5;
+    s.Engines.List = {{"Partner 2.0",
+                       "partner --threads \"2\"",
+                       "/engines",
+                       "uci",
+                       {"chess"},
+                       {{"Hash", "64"}, {"Style", "a=b"}}},
+                      {"Shogi one", "shogi-engine", {}, "usi", {"shogi"}, {}}};
+    s.Engines.AnalysisEngine = "Shogi one";
     s.Book.ECO = false;
     s.View.PGN = true;
     s.View.DelayScreenTime = 1234;
@@ -295,6 +303,19 @@ TEST(SettingsModel, OutOfRangeValuesAreHeldToWhatTheProgramCanUse) {
          }},
         {"[Opened Files]\nCount=-4\n",
          [](const Settings& s) { EXPECT_TRUE(s.Files.OpenedFiles.empty()); }},
+        // A damaged engine entry (no command) and option lines without a name are left out.
+        {"[Engines]\nCount=2\n[Engine 1]\nName=A\n[Engine 2]\nName=B\nCommand=b\n"
+         "Variants=chess,,crazyhouse\nOptions=3\nOption1=Hash=8\nOption2==x\nOption3=Bare\n",
+         [](const Settings& s) {
+             ASSERT_EQ(s.Engines.List.size(), 1u);
+             const tvx::game::InstalledEngine& b = s.Engines.List[0];
+             EXPECT_EQ(b.Name, "B");
+             EXPECT_EQ(b.Variants, (std::vector<std::string>{"chess", "crazyhouse"}));
+             ASSERT_EQ(b.Options.size(), 1u);
+             EXPECT_EQ(b.Options[0], (std::pair<std::string, std::string>{"Hash", "8"}));
+         }},
+        {"[Engines]\nCount=100000\n",
+         [](const Settings& s) { EXPECT_TRUE(s.Engines.List.empty()); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
