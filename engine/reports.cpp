@@ -207,15 +207,16 @@ int LineList::AddLine(rules::Rules& rules, const TranspositionTable* table,
         }
     }
     line.Length = static_cast<uint8_t>(length);
+    return Add(line, source.ElapsedMs);
+}
 
-    // 4. The selection follows the newest line unless the user chose an older one.
+int LineList::Add(const LineRecord& line, uint64_t elapsedMs) {
+    // The selection follows the newest line unless the user chose an older one.
     const int index = static_cast<int>(lines_.size());
     if (selected_ == index - 1) selected_ = index;
     lines_.push_back(line);
     if (LineAdded) LineAdded();
-
-    // 5.
-    if (AutosaveEnabled && source.ElapsedMs >= AutosaveMs && Autosave) Autosave();
+    if (AutosaveEnabled && elapsedMs >= AutosaveMs && Autosave) Autosave();
     return index;
 }
 

@@ -126,6 +126,10 @@ class LineList {
     // The caller handles a mate-class score (MateMode, MaxDepthNow).
     int AddLine(rules::Rules& rules, const TranspositionTable* table, const LineSource& source);
 
+    // Records a line made elsewhere (an engine of another program) and returns its index; the
+    // selection and the autosave behave as for AddLine.
+    int Add(const LineRecord& line, uint64_t elapsedMs);
+
     // Replaces the lines (an analysis loaded from a file); no lines leave the placeholder.
     void Assign(std::vector<LineRecord> lines);
 
