@@ -41,6 +41,10 @@ struct MatchSettings {
     std::filesystem::path Out;  // a .pgn or .pdn file, replaced; empty: the games are not written
     uint32_t Seed = 1;
     int MaxPlies = 1000;  // a game still running after this many plies is recorded as "*"
+    // How many games are played at once, each in a thread of its own with its own engines
+    // (sessions or processes) and referee. The lines, the games file and the totals are the
+    // same as with one game at a time.
+    int Concurrency = 1;
     // Adjudication (0 moves: off). A game is lost for a side when, for ResignMoves moves of each
     // player in a row, both engines' scores say that side is at least ResignScore centipawns
     // behind; it is drawn when for DrawMoves moves of each player both scores stay within
@@ -59,7 +63,8 @@ struct MatchSettings {
 };
 
 // Called with every move an engine chose (engine 0 or 1, and the move record) before the
-// referee checks it: tests use it to hand the referee a move that is not legal.
+// referee checks it: tests use it to hand the referee a move that is not legal. With games
+// played at once it is called from their threads.
 using MoveHook = std::function<void(int engine, std::vector<uint8_t>& record)>;
 
 // Plays the match: two engines, each with its own rules object, table and options, play the

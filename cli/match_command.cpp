@@ -9,8 +9,10 @@
 #include <fstream>
 #include <iomanip>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "cli/cli.h"
 #include "cli/commands.h"
@@ -19,6 +21,7 @@
 #include "engine/session.h"
 #include "engines/external.h"
 #include "engines/moves.h"
+#include "engines/notation.h"
 #include "game/currentgame.h"
 #include "game/gamefiles.h"
 #include "game/replay.h"
@@ -77,11 +80,15 @@ std::string UpperExtension(const std::filesystem::path& file) {
 // A game host that prints the readers' messages instead of showing them.
 class PrintingGameHost : public game::GameHost {
   public:
-    explicit PrintingGameHost(std::ostream& out) : out_(out) {}
-    void ShowMessage(std::string_view text) override { out_ << text << "\n"; }
+    PrintingGameHost() = default;
+    explicit PrintingGameHost(std::ostream& out) : out_(&out) {}
+    void SetStream(std::ostream* out) { out_ = out; }
+    void ShowMessage(std::string_view text) override {
+        if (out_ != nullptr) *out_ << text << "\n";
+    }
 
   private:
-    std::ostream& out_;
+    std::ostream* out_ = nullptr;
 };
 
 // The start positions of an openings file. Position files are read line by line as the chosen
@@ -167,14 +174,16 @@ constexpr int MateCentipawns = 30000;
 
 // What a player is asked for a move: the game's position (with its history of positions, for
 // the repetition rules), the clock, the other player's level, and for the engine protocols the
-// start position's text and the moves played since, in the protocol's texts.
+// start position (OwnStart: the kind's own, which the protocols need not spell out) and the
+// move records played since, which each protocol writes in its own texts.
 struct MoveRequest {
     const rules::Position& Position;
     const rules::RepetitionTable& History;
     const engine::LevelClockState& Clock;
     const engine::Level& Other;
-    const std::string& StartFen;
-    const std::vector<std::string>& Moves;
+    const rules::Position& Start;
+    bool OwnStart;
+    const std::vector<std::vector<uint8_t>>& Line;
     const rules::Rules& Referee;
     const game::CandidateList& Legal;
 };
@@ -187,6 +196,9 @@ class MatchPlayer {
     // The engine's own name for the game's tags; empty: the program's.
     virtual std::string Identity() const { return {}; }
     virtual void NewGame(rules::GameKind kind, const rules::TGameOpt& opt, uint32_t seed) = 0;
+    // The game ended: points is the player's result in half points (2 won, 1 drawn, 0 lost;
+    // -1: unfinished).
+    virtual void GameOver(int /*points*/) {}
     // An empty record: no move.
     virtual Choice Think(const MoveRequest& request) = 0;
 };
@@ -280,9 +292,43 @@ class MatchEngine final : public MatchPlayer, public engine::EngineHost {
     engine::LineList lines_;
 };
 
-// The standard chess start position as the position texts write it.
-constexpr std::string_view StandardStart =
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+// The log of the lines exchanged with the engines of other programs, written by every game
+// being played at the same time, a line at a time.
+struct SharedLog {
+    std::ofstream File;
+    std::mutex Lock;
+};
+
+// The notation in which an engine of another program plays the game (kind and rules), from its
+// protocol and the variants it announced; none when it does not play the game. Beside standard
+// chess and Shogi by their own protocols: the chess variants whose rules are closest to ours by
+// their names in both chess protocols ("crazyhouse"; "giveaway", which castles as ours does),
+// and Shogi by the xboard protocol for an engine that offers it or, of the protocol's first
+// version, announced nothing at all (it is given the game as it is).
+std::optional<engines::ProtocolNotation> MatchNotation(std::string_view protocol,
+                                                       const engines::EngineIdentity& identity,
+                                                       rules::GameKind kind,
+                                                       const rules::TGameOpt& opt) {
+    if (auto notation = engines::NotationFor(protocol, identity.Variants, kind, opt))
+        return notation;
+    const auto offers = [&identity](std::string_view name) {
+        return std::find(identity.Variants.begin(), identity.Variants.end(), name) !=
+               identity.Variants.end();
+    };
+    if (kind == rules::GameKind::Chess && (protocol == "uci" || protocol == "xboard")) {
+        for (const auto& [preset, name] :
+             {std::pair<int, const char*>{3, "crazyhouse"}, {1, "giveaway"}}) {
+            if (opt == rules::Preset(kind, preset) && offers(name))
+                return engines::ProtocolNotation{name, false};
+        }
+    }
+    if (kind == rules::GameKind::Shogi && opt == rules::Preset(kind, 0) && protocol == "xboard") {
+        if (offers("shogi")) return engines::ProtocolNotation{"shogi", true};
+        if (identity.Variants.empty() && identity.Name.empty())
+            return engines::ProtocolNotation{{}, true};
+    }
+    return std::nullopt;
+}
 
 // An engine of another program in its own process, speaking the chess engine protocol (UCI) or
 // the older xboard protocol: the one named, or the first whose handshake it answers. It is
@@ -290,25 +336,25 @@ constexpr std::string_view StandardStart =
 // within its level as the protocol expresses it.
 class ExternalPlayer final : public MatchPlayer {
   public:
-    ExternalPlayer(const MatchSettings& s, int index, std::ostream* log)
+    // label names the engine in the log ("engine2").
+    ExternalPlayer(const MatchSettings& s, int index, SharedLog* log, const std::string& label)
         : level_(s.Levels[static_cast<size_t>(index)]),
           external_(s.External[static_cast<size_t>(index)]),
-          flag_("--engine" + std::to_string(index + 1)) {
+          flag_("--engine" + std::to_string(index + 1)),
+          kind_(s.Kind),
+          opt_(s.Opt) {
         if (log != nullptr) {
-            engine_.Process().Log = [log, index](engines::EngineProcess::Direction direction,
+            engine_.Process().Log = [log, label](engines::EngineProcess::Direction direction,
                                                  std::string_view line) {
                 const char* arrow = direction == engines::EngineProcess::Direction::ToEngine ? " < "
                                     : direction == engines::EngineProcess::Direction::FromEngine
                                         ? " > "
                                         : " ! ";
-                *log << support::SteadyMilliseconds() << " engine" << index + 1 << arrow << line
-                     << "\n";
-                log->flush();
+                const std::lock_guard<std::mutex> guard(log->Lock);
+                log->File << support::SteadyMilliseconds() << " " << label << arrow << line << "\n";
+                log->File.flush();
             };
         }
-        // The protocol plays chess: its variants are not spoken to yet.
-        if (s.Kind != rules::GameKind::Chess || s.Opt != rules::Preset(rules::GameKind::Chess, 0))
-            throw UsageError(flag_ + ": an engine of the chess protocol plays standard chess only");
         // A level the protocol has no words for is refused before any game.
         const uint8_t type = level_.Type;
         if (type == engine::LevelType::Infinite || type == engine::LevelType::ShortestWin ||
@@ -319,10 +365,30 @@ class ExternalPlayer final : public MatchPlayer {
                              engine::LevelText(level_, true) + "\"");
     }
 
-    // Starts the engine and makes it ready; the problem when it could not be.
+    // Starts the engine and makes it ready; the problem when it could not be, or when it does
+    // not play the match's game.
     std::string Start() {
         const std::string problem = engine_.Start(external_);
-        return problem.empty() ? problem : flag_ + ": " + problem;
+        if (!problem.empty()) return flag_ + ": " + problem;
+        const std::optional<engines::ProtocolNotation> notation =
+            MatchNotation(engine_.Protocol(), engine_.Identity(), kind_, opt_);
+        if (!notation) {
+            std::string text =
+                flag_ + ": " + engine_.Name() + " (" + engine_.Protocol() + ") does not play " +
+                (opt_.Name.empty() ? std::string(rules::KindName(kind_)) : opt_.Name) + " (";
+            const std::vector<std::string>& variants = engine_.Identity().Variants;
+            if (variants.empty()) {
+                text += "it plays standard chess only";
+            } else {
+                text += "its variants:";
+                for (const std::string& v : variants)
+                    text += " " + v;
+            }
+            engine_.Quit(500);
+            return text + ")";
+        }
+        notation_ = *notation;
+        return {};
     }
 
     const engine::Level& Level() const override { return level_; }
@@ -341,7 +407,7 @@ class ExternalPlayer final : public MatchPlayer {
         Choice choice;
         if (failed_) {
             choice.Failure = "the engine no longer answers";
-            choice.Termination = "abandoned";
+            choice.Termination = "engine crashed";
             return choice;
         }
         // The clocks: what each player has left of its allowance under a time control.
@@ -384,9 +450,12 @@ class ExternalPlayer final : public MatchPlayer {
             if (info.MateIn) choice.Score = *info.MateIn > 0 ? MateCentipawns : -MateCentipawns;
         };
         engines::EngineSearch search;
-        // The standard start position needs no position text.
-        if (request.StartFen != StandardStart) search.StartFen = request.StartFen;
-        search.Moves = request.Moves;
+        search.Variant = notation_.Variant;
+        // The kind's own start position needs no position text.
+        if (!request.OwnStart)
+            search.StartFen = notation_.PositionText(request.Referee, request.Start);
+        for (const std::vector<uint8_t>& record : request.Line)
+            search.Moves.push_back(notation_.MoveText(request.Referee, record.data()));
         search.Limits = limits;
         search.WhiteToMove = request.Clock.SideToMove == 0;
         engine_.Search(search);
@@ -409,7 +478,7 @@ class ExternalPlayer final : public MatchPlayer {
             case engines::EngineOutcome::Overflow:
                 failed_ = true;
                 choice.Failure = "the engine failed: " + problem;
-                choice.Termination = "abandoned";
+                choice.Termination = "engine crashed";
                 return choice;
         }
         if (engine_.Resigned()) {
@@ -420,12 +489,17 @@ class ExternalPlayer final : public MatchPlayer {
         std::vector<const uint8_t*> records;
         for (int i = 0; i < request.Legal.Count(); ++i)
             records.push_back(request.Legal.Record(i));
-        const int found = engines::FindUciMove(request.Referee, records, move);
+        if (engine_.ClaimedWin()) {
+            choice.Failure = "the engine claimed a win, which the rules here do not know";
+            choice.Termination = "illegal move";
+            return choice;
+        }
+        const int found = notation_.FindMove(request.Referee, records, move);
         if (found < 0) {
             choice.Failure = "the engine played \"" +
                              (move.empty() ? std::string("no move") : move) +
                              "\", which is not a legal move";
-            choice.Termination = "rules infraction";
+            choice.Termination = "illegal move";
             return choice;
         }
         choice.Record.assign(records[static_cast<size_t>(found)],
@@ -439,11 +513,19 @@ class ExternalPlayer final : public MatchPlayer {
         return choice;
     }
 
+    void GameOver(int points) override {
+        if (points >= 0 && !failed_)
+            engine_.GameOver(points == 2 ? "win" : points == 1 ? "draw" : "lose");
+    }
+
   private:
     engine::Level level_;
     engines::EngineCommand external_;
     std::string flag_;
+    rules::GameKind kind_;
+    rules::TGameOpt opt_;
     engines::ExternalEngine engine_;
+    engines::ProtocolNotation notation_;
     bool failed_ = false;
 };
 
@@ -474,6 +556,13 @@ struct Timing {
         if (c.LimitMs)
             WorstOverrun = std::max(WorstOverrun.value_or(INT64_MIN), c.TimeMs - *c.LimitMs);
         if (c.ClockLeftMs) LeastLeft = std::min(LeastLeft.value_or(INT64_MAX), *c.ClockLeftMs);
+    }
+    // Takes in another record of the same engine (of another game).
+    void Add(const Timing& t) {
+        LongestReadingGap = std::max(LongestReadingGap, t.LongestReadingGap);
+        if (t.WorstOverrun)
+            WorstOverrun = std::max(WorstOverrun.value_or(INT64_MIN), *t.WorstOverrun);
+        if (t.LeastLeft) LeastLeft = std::min(LeastLeft.value_or(INT64_MAX), *t.LeastLeft);
     }
     std::string Text() const {
         std::ostringstream text;
@@ -529,20 +618,28 @@ class Adjudicator {
     int loser_ = -1;
 };
 
-// The protocol's texts of the moves on the game's line from its start position (an opening's
-// moves, before the engines play).
-std::vector<std::string> LineUciMoves(const rules::Rules& referee, const game::TGame& g) {
-    rules::Rules r;
-    r.SetupGame(referee.Kind(), referee.Opt());
-    r.CopyPosition(g.StartPosition, r.Current);
-    std::vector<std::string> moves;
+// The move records on the game's line from its start position (an opening's moves, before the
+// engines play).
+std::vector<std::vector<uint8_t>> LineRecords(const rules::Rules& referee, const game::TGame& g) {
+    auto r = std::make_unique<rules::Rules>();
+    r->SetupGame(referee.Kind(), referee.Opt());
+    r->CopyPosition(g.StartPosition, r->Current);
+    std::vector<std::vector<uint8_t>> moves;
     for (const game::MoveList* list = g.FirstMoves.get(); list != nullptr;) {
         const game::MoveNode& node = list->CurrentEntry();
-        if (!game::ReplayMove(r, node.Move) || node.Move >= r.MoveCount()) break;
-        moves.push_back(engines::UciMoveText(r, r.MoveAt(node.Move)));
+        if (!game::ReplayMove(*r, node.Move) || node.Move >= r->MoveCount()) break;
+        const uint8_t* record = r->MoveAt(node.Move);
+        moves.emplace_back(record, record + r->Geo.MoveSize);
         list = node.Next.get();
     }
     return moves;
+}
+
+// Whether p is the start position of the referee's kind and rules.
+bool IsOwnStart(const rules::Rules& referee, const rules::Position& p) {
+    auto r = std::make_unique<rules::Rules>();
+    r->SetupGame(referee.Kind(), referee.Opt());
+    return rules::PositionToText(*r, r->Current) == rules::PositionToText(referee, p);
 }
 
 std::string EngineName(int index, const engine::Level& level) {
@@ -551,31 +648,241 @@ std::string EngineName(int index, const engine::Level& level) {
     return text.str();
 }
 
+// What one game leaves to the match: the lines it printed, its record's text for the games
+// file, who moved first and the result, how the engines kept time, and whether the match must
+// stop after it (the built-in engine played a move that is not legal).
+struct GameResult {
+    std::string Lines;
+    std::string Record;
+    int FirstEngine = 0;
+    int Outcome = 0;  // 0: unfinished, else 1-0, draw, 0-1 as the record says
+    std::array<Timing, 2> EngineTiming;
+    bool StopsMatch = false;
+};
+
+// The things one game at a time needs of its own: the two players (each with its own rules
+// object, table and book, or its own engine process) and the referee's rules and collection.
+// The match has one table per game played at once; nothing is shared between them.
+struct GameTable {
+    std::array<std::unique_ptr<MatchPlayer>, 2> Players;
+    std::unique_ptr<rules::Rules> Referee = std::make_unique<rules::Rules>();
+    PrintingGameHost Host;
+    game::CurrentGame Games{*Referee, Host};
+    game::GameWriter Writer;
+};
+
+// Everything a game of the match is played from, shared read-only by the games being played.
+struct MatchPlan {
+    const MatchSettings& Settings;
+    const std::vector<Opening>& Openings;
+    std::tm Today{};
+    bool AnyExternal = false;
+    const MoveHook& Hook;
+};
+
+// Plays game number (from 0) of the match on table, with the referee checking every move.
+GameResult PlayGame(const MatchPlan& plan, GameTable& table, int number) {
+    const MatchSettings& s = plan.Settings;
+    GameResult result;
+    std::ostringstream out;
+    table.Host.SetStream(&out);
+    game::CurrentGame& games = table.Games;
+    const std::unique_ptr<rules::Rules>& refereeRules = table.Referee;
+    auto& engines = table.Players;
+    const Opening& opening = plan.Openings[static_cast<size_t>(number / 2) % plan.Openings.size()];
+    // Engine 1 moves first in the even games.
+    const int firstEngine = number % 2;
+    result.FirstEngine = firstEngine;
+    const uint32_t seed = s.Seed * 2654435761u + static_cast<uint32_t>(number);
+
+    games.NewGameRecord(opening.Kind, opening.Opt);
+    games.StartNewGame(nullptr, nullptr, plan.Today);
+    game::TGame& g = games.Game();
+    if (opening.Start) {
+        g.StartPosition = *opening.Start;
+        if (!opening.Fen.empty()) {
+            g.Tags.Set(game::TagSetUp, "1");
+            g.Tags.Set(game::TagFEN, opening.Fen);
+        }
+        games.ResetToStart();
+        games.RefreshPosition();
+    }
+    g.Tags.Set(game::TagEvent, "tavlix-cli match");
+    g.Tags.Set(game::TagSite, "?");
+    g.Tags.Set(game::TagRound, std::to_string(number + 1));
+    const MatchPlayer& first = *engines[static_cast<size_t>(firstEngine)];
+    const MatchPlayer& second = *engines[static_cast<size_t>(firstEngine ^ 1)];
+    // An engine of another program is named by its own name.
+    if (!first.Identity().empty()) g.Tags.Set(game::TagWhite, first.Identity());
+    if (!second.Identity().empty()) g.Tags.Set(game::TagBlack, second.Identity());
+    // The files name program players after the program: the game's comment tells the
+    // engines apart.
+    const std::string pairing = EngineName(firstEngine, first.Level()) + " - " +
+                                EngineName(firstEngine ^ 1, second.Level());
+    g.GameComment = pairing;
+    g.PlayerType = {first.Identity().empty() ? game::PlayerProgram : game::PlayerEngine,
+                    second.Identity().empty() ? game::PlayerProgram : game::PlayerEngine};
+    g.PlayerLevels = true;
+    g.Levels[0] = first.Level();
+    g.Levels[1] = second.Level();
+    if (first.Level() == second.Level()) g.Levels[2] = first.Level();
+    for (auto& e : engines)
+        e->NewGame(g.Kind, g.Rules, seed);
+
+    // The opening's moves, played as a person would enter them.
+    for (const uint16_t move : opening.Moves) {
+        if (games.State() != rules::GameGoesOn || move >= games.Candidates().Count()) break;
+        games.PlayMove(games.Candidates().ToDisplay[move], false);
+    }
+    if (games.State() != rules::GameGoesOn && g.Outcome == 0)
+        games.EndGame(games.Verdict(), games.State());
+
+    // The players of the position's sides: side 0 is the first player.
+    engine::LevelClockState clock;
+    clock.MaxGameLength = refereeRules->Geo.MaxGameLength;
+    clock.AverageGameLength = refereeRules->Geo.AverageGameLength;
+    const int startPly = g.StartPosition.Ply;
+    // For the engine protocols: the start position and the moves played since (the opening's
+    // moves are part of the game's line).
+    const rules::Position start = g.StartPosition;
+    const bool ownStart = plan.AnyExternal && IsOwnStart(*refereeRules, start);
+    std::vector<std::vector<uint8_t>> playedMoves;
+    if (plan.AnyExternal) playedMoves = LineRecords(*refereeRules, g);
+    Adjudicator adjudicator(s);
+    const uint64_t gameStarted = support::SteadyMilliseconds();
+    while (games.State() == rules::GameGoesOn && games.CurrentPly() < s.MaxPlies) {
+        const int side = g.CurrentPosition.SideToMove;
+        const int index = side == 0 ? firstEngine : firstEngine ^ 1;
+        MatchPlayer& mover = *engines[static_cast<size_t>(index)];
+        clock.SideToMove = side;
+        clock.PliesPlayed = g.CurrentPosition.Ply - startPly;
+        const game::CandidateList& legal = games.Candidates();
+        Choice choice = mover.Think({g.CurrentPosition, refereeRules->Repetitions, clock,
+                                     engines[static_cast<size_t>(index ^ 1)]->Level(), start,
+                                     ownStart, playedMoves, *refereeRules, legal});
+        if (plan.Hook) plan.Hook(index, choice.Record);
+        result.EngineTiming[static_cast<size_t>(index)].Add(choice);
+
+        // An engine of another program that failed loses the game, which says why.
+        if (!choice.Failure.empty()) {
+            const std::string who = EngineName(index, mover.Level());
+            out << "game " << number + 1 << ": " << who << ": " << choice.Failure << "\n";
+            games.EndGame({true, false}, choice.Termination == "time forfeit" ? rules::EndTimeUp
+                                         : choice.Termination == "normal"     ? rules::EndResign
+                                                                              : rules::EndUnknown);
+            g.Tags.Set(game::TagTermination, choice.Termination);
+            g.GameComment += "; " + who + ": " + choice.Failure;
+            break;
+        }
+
+        // The referee: the move must be one of the position's legal moves.
+        int found = -1;
+        if (choice.Record.size() == static_cast<size_t>(legal.MoveSize)) {
+            for (int i = 0; i < legal.Count() && found < 0; ++i) {
+                if (rules::SameMove(g.Kind, legal.Record(i), choice.Record.data())) found = i;
+            }
+        }
+        if (found < 0) {
+            out << "game " << number + 1 << ": " << EngineName(index, mover.Level())
+                << " played a move that is not legal at ply " << games.CurrentPly() + 1 << " (";
+            if (choice.Record.empty()) {
+                out << "no move";
+            } else {
+                for (size_t i = 0; i < choice.Record.size(); ++i)
+                    out << (i ? " " : "") << int{choice.Record[i]};
+            }
+            out << "); the match stops\n";
+            result.Lines = out.str();
+            result.StopsMatch = true;
+            games.CloseCollection();
+            return result;
+        }
+        const int32_t charged = engine::ChargeMoveTime(mover.Level(), choice.TimeMs);
+        clock.Used[static_cast<size_t>(side)] += charged;
+        if (plan.AnyExternal) {
+            const uint8_t* record = legal.Record(static_cast<int>(found));
+            playedMoves.emplace_back(record, record + legal.MoveSize);
+        }
+        games.PlayMove(legal.ToDisplay[static_cast<size_t>(found)], true,
+                       std::max<int32_t>(1, choice.TimeMs), &choice.Info);
+        if (games.State() == rules::GameGoesOn && adjudicator.Judge(side, choice.Score)) {
+            const int loser = adjudicator.Loser();
+            const int toMove = g.CurrentPosition.SideToMove;
+            if (loser < 0) {
+                games.EndGame({false, false}, rules::EndDrawByPlayer);
+            } else {
+                games.EndGame({true, loser != toMove}, rules::EndResign);
+            }
+            g.Tags.Set(game::TagTermination, "adjudication");
+            break;
+        }
+    }
+
+    result.Outcome = g.Outcome;
+    // Points of the first player, in half points: 1-0 is 2, a draw 1, 0-1 0.
+    const int points = g.Outcome == 0 ? -1 : g.Outcome == 1 ? 2 : g.Outcome == 2 ? 1 : 0;
+    engines[static_cast<size_t>(firstEngine)]->GameOver(points);
+    engines[static_cast<size_t>(firstEngine ^ 1)]->GameOver(points < 0 ? -1 : 2 - points);
+    std::ostringstream how;
+    if (g.Outcome == 0) {
+        how << "unfinished after " << games.CurrentPly() << " plies";
+        // Stopped at the ply limit: the record says the game did not end.
+        g.Tags.Set(game::TagTermination, "unterminated");
+    } else {
+        const std::string_view reason = rules::GameEndName(games.State());
+        const std::string& termination = g.Tags[game::TagTermination];
+        how << (!reason.empty()                                   ? std::string(reason)
+                : !termination.empty() && termination != "normal" ? termination
+                                                                  : std::string("ended"))
+            << ", " << games.CurrentPly() << " plies";
+    }
+    out << "game " << number + 1 << "/" << s.Games << ": " << pairing << " "
+        << rules::ResultTexts[g.Outcome] << " (" << how.str() << ", "
+        << Seconds(support::SteadyMilliseconds() - gameStarted) << ")\n";
+    result.Lines = out.str();
+    if (!s.Out.empty()) result.Record = table.Writer.WriteGame(g, false);
+    // Only the game being played is kept.
+    games.CloseCollection();
+    return result;
+}
+
 }  // namespace
 
 int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
-    std::ofstream log;
+    SharedLog log;
     if (!s.Log.empty()) {
-        log.open(s.Log, std::ios::binary | std::ios::trunc);
-        if (!log) {
+        log.File.open(s.Log, std::ios::binary | std::ios::trunc);
+        if (!log.File) {
             out << "cannot write " << s.Log.string() << "\n";
             return ExitFailure;
         }
     }
-    std::array<std::unique_ptr<MatchPlayer>, 2> engines;
     const bool anyExternal = !s.External[0].Arguments.empty() || !s.External[1].Arguments.empty();
-    for (int e = 0; e < 2; ++e) {
-        if (s.External[static_cast<size_t>(e)].Arguments.empty()) {
-            engines[static_cast<size_t>(e)] = std::make_unique<MatchEngine>(s, e);
-            continue;
+    // One table per game played at once, each with its own players; an engine of another
+    // program is started once per table.
+    const int concurrency = std::clamp(s.Concurrency, 1, s.Games);
+    std::vector<std::unique_ptr<GameTable>> tables;
+    for (int t = 0; t < concurrency; ++t) {
+        auto table = std::make_unique<GameTable>();
+        for (int e = 0; e < 2; ++e) {
+            auto& player = table->Players[static_cast<size_t>(e)];
+            if (s.External[static_cast<size_t>(e)].Arguments.empty()) {
+                player = std::make_unique<MatchEngine>(s, e);
+                continue;
+            }
+            // The log tells the engines of the tables apart when there is more than one.
+            std::string label = "engine" + std::to_string(e + 1);
+            if (concurrency > 1) label += "/" + std::to_string(t + 1);
+            auto external =
+                std::make_unique<ExternalPlayer>(s, e, log.File.is_open() ? &log : nullptr, label);
+            const std::string problem = external->Start();
+            if (!problem.empty()) {
+                out << problem << "\n";
+                return ExitFailure;
+            }
+            player = std::move(external);
         }
-        auto player = std::make_unique<ExternalPlayer>(s, e, log.is_open() ? &log : nullptr);
-        const std::string problem = player->Start();
-        if (!problem.empty()) {
-            out << problem << "\n";
-            return ExitFailure;
-        }
-        engines[static_cast<size_t>(e)] = std::move(player);
+        tables.push_back(std::move(table));
     }
     std::vector<Opening> openings;
     if (s.Openings.empty()) {
@@ -596,15 +903,10 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
             return ExitFailure;
         }
     }
-    game::GameWriter writer;
 
-    // The referee plays each game in a collection of its own.
-    auto refereeRules = std::make_unique<rules::Rules>();
-    PrintingGameHost host(out);
-    game::CurrentGame games(*refereeRules, host);
+    MatchPlan plan{s, openings, {}, anyExternal, hook};
     const std::time_t now = std::time(nullptr);
-    std::tm today{};
-    localtime_r(&now, &today);
+    localtime_r(&now, &plan.Today);
 
     // Per engine: all games, and as the first and as the second player.
     std::array<Tally, 2> total;
@@ -613,176 +915,85 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
     int unfinished = 0;
     const uint64_t matchStarted = support::SteadyMilliseconds();
 
-    for (int number = 0; number < s.Games; ++number) {
-        const Opening& opening = openings[static_cast<size_t>(number / 2) % openings.size()];
-        // Engine 1 moves first in the even games.
-        const int firstEngine = number % 2;
-        const uint32_t seed = s.Seed * 2654435761u + static_cast<uint32_t>(number);
-
-        games.NewGameRecord(opening.Kind, opening.Opt);
-        games.StartNewGame(nullptr, nullptr, today);
-        game::TGame& g = games.Game();
-        if (opening.Start) {
-            g.StartPosition = *opening.Start;
-            if (!opening.Fen.empty()) {
-                g.Tags.Set(game::TagSetUp, "1");
-                g.Tags.Set(game::TagFEN, opening.Fen);
-            }
-            games.ResetToStart();
-            games.RefreshPosition();
-        }
-        g.Tags.Set(game::TagEvent, "tavlix-cli match");
-        g.Tags.Set(game::TagSite, "?");
-        g.Tags.Set(game::TagRound, std::to_string(number + 1));
-        const MatchPlayer& first = *engines[static_cast<size_t>(firstEngine)];
-        const MatchPlayer& second = *engines[static_cast<size_t>(firstEngine ^ 1)];
-        // An engine of another program is named by its own name.
-        if (!first.Identity().empty()) g.Tags.Set(game::TagWhite, first.Identity());
-        if (!second.Identity().empty()) g.Tags.Set(game::TagBlack, second.Identity());
-        // The files name program players after the program: the game's comment tells the
-        // engines apart.
-        const std::string pairing = EngineName(firstEngine, first.Level()) + " - " +
-                                    EngineName(firstEngine ^ 1, second.Level());
-        g.GameComment = pairing;
-        g.PlayerType = {first.Identity().empty() ? game::PlayerProgram : game::PlayerEngine,
-                        second.Identity().empty() ? game::PlayerProgram : game::PlayerEngine};
-        g.PlayerLevels = true;
-        g.Levels[0] = first.Level();
-        g.Levels[1] = second.Level();
-        if (first.Level() == second.Level()) g.Levels[2] = first.Level();
-        for (auto& e : engines)
-            e->NewGame(g.Kind, g.Rules, seed);
-
-        // The opening's moves, played as a person would enter them.
-        for (const uint16_t move : opening.Moves) {
-            if (games.State() != rules::GameGoesOn || move >= games.Candidates().Count()) break;
-            games.PlayMove(games.Candidates().ToDisplay[move], false);
-        }
-        if (games.State() != rules::GameGoesOn && g.Outcome == 0)
-            games.EndGame(games.Verdict(), games.State());
-
-        // The players of the position's sides: side 0 is the first player.
-        engine::LevelClockState clock;
-        clock.MaxGameLength = refereeRules->Geo.MaxGameLength;
-        clock.AverageGameLength = refereeRules->Geo.AverageGameLength;
-        const int startPly = g.StartPosition.Ply;
-        // For the engine protocols: the start position's text and the moves played since (the
-        // opening's moves are part of the game's line).
-        const std::string startFen = rules::PositionToText(*refereeRules, g.StartPosition);
-        std::vector<std::string> playedMoves;
-        if (anyExternal) playedMoves = LineUciMoves(*refereeRules, g);
-        Adjudicator adjudicator(s);
-        const uint64_t gameStarted = support::SteadyMilliseconds();
-        while (games.State() == rules::GameGoesOn && games.CurrentPly() < s.MaxPlies) {
-            const int side = g.CurrentPosition.SideToMove;
-            const int index = side == 0 ? firstEngine : firstEngine ^ 1;
-            MatchPlayer& mover = *engines[static_cast<size_t>(index)];
-            clock.SideToMove = side;
-            clock.PliesPlayed = g.CurrentPosition.Ply - startPly;
-            const game::CandidateList& legal = games.Candidates();
-            Choice choice = mover.Think({g.CurrentPosition, refereeRules->Repetitions, clock,
-                                         engines[static_cast<size_t>(index ^ 1)]->Level(), startFen,
-                                         playedMoves, *refereeRules, legal});
-            if (hook) hook(index, choice.Record);
-            timing[static_cast<size_t>(index)].Add(choice);
-
-            // An engine of another program that failed loses the game, which says why.
-            if (!choice.Failure.empty()) {
-                const std::string who = EngineName(index, mover.Level());
-                out << "game " << number + 1 << ": " << who << ": " << choice.Failure << "\n";
-                games.EndGame({true, false}, choice.Termination == "time forfeit" ? rules::EndTimeUp
-                                             : choice.Termination == "normal"     ? rules::EndResign
-                                                                              : rules::EndUnknown);
-                g.Tags.Set(game::TagTermination, choice.Termination);
-                g.GameComment += "; " + who + ": " + choice.Failure;
+    // The games are handed out in order to the tables as they become free. A finished game
+    // waits until the games before it are reported: the lines, the games file and the totals
+    // come in game order, as when the games are played one after the other.
+    std::mutex lock;
+    int nextGame = 0;      // the next game to hand out
+    int nextReport = 0;    // the next game to report
+    bool stopped = false;  // the match stops: no more games are handed out
+    int code = ExitOk;
+    std::vector<std::optional<GameResult>> results(static_cast<size_t>(s.Games));
+    // Reports the finished games that are next in order; called with the lock held.
+    const auto report = [&] {
+        while (!stopped && nextReport < s.Games && results[static_cast<size_t>(nextReport)]) {
+            GameResult& r = *results[static_cast<size_t>(nextReport)];
+            ++nextReport;
+            out << r.Lines;
+            out.flush();
+            for (size_t e = 0; e < 2; ++e)
+                timing[e].Add(r.EngineTiming[e]);
+            if (r.StopsMatch) {
+                stopped = true;
+                code = ExitFailure;
                 break;
             }
-
-            // The referee: the move must be one of the position's legal moves.
-            int found = -1;
-            if (choice.Record.size() == static_cast<size_t>(legal.MoveSize)) {
-                for (int i = 0; i < legal.Count() && found < 0; ++i) {
-                    if (rules::SameMove(g.Kind, legal.Record(i), choice.Record.data())) found = i;
+            if (r.Outcome == 0) {
+                ++unfinished;
+            } else {
+                // Points of the first player, in half points: 1-0 is 2, a draw 1, 0-1 0.
+                const int points = r.Outcome == 1 ? 2 : r.Outcome == 2 ? 1 : 0;
+                const auto firstEngine = static_cast<size_t>(r.FirstEngine);
+                total[firstEngine].Add(points);
+                total[firstEngine ^ 1].Add(2 - points);
+                bySide[firstEngine][0].Add(points);
+                bySide[firstEngine ^ 1][1].Add(2 - points);
+            }
+            // Each game is added to the file as it is reported, so that a long match leaves
+            // its games behind as it goes.
+            if (gameFile.is_open()) {
+                gameFile << r.Record;
+                gameFile.flush();
+                if (!gameFile) {
+                    out << "cannot write " << s.Out.string() << "\n";
+                    stopped = true;
+                    code = ExitFailure;
                 }
             }
-            if (found < 0) {
-                out << "game " << number + 1 << ": " << EngineName(index, mover.Level())
-                    << " played a move that is not legal at ply " << games.CurrentPly() + 1 << " (";
-                if (choice.Record.empty()) {
-                    out << "no move";
-                } else {
-                    for (size_t i = 0; i < choice.Record.size(); ++i)
-                        out << (i ? " " : "") << int{choice.Record[i]};
-                }
-                out << "); the match stops\n";
-                return ExitFailure;
-            }
-            const int32_t charged = engine::ChargeMoveTime(mover.Level(), choice.TimeMs);
-            clock.Used[static_cast<size_t>(side)] += charged;
-            if (anyExternal)
-                playedMoves.push_back(
-                    engines::UciMoveText(*refereeRules, legal.Record(static_cast<int>(found))));
-            games.PlayMove(legal.ToDisplay[static_cast<size_t>(found)], true,
-                           std::max<int32_t>(1, choice.TimeMs), &choice.Info);
-            if (games.State() == rules::GameGoesOn && adjudicator.Judge(side, choice.Score)) {
-                const int loser = adjudicator.Loser();
-                const int toMove = g.CurrentPosition.SideToMove;
-                if (loser < 0) {
-                    games.EndGame({false, false}, rules::EndDrawByPlayer);
-                } else {
-                    games.EndGame({true, loser != toMove}, rules::EndResign);
-                }
-                g.Tags.Set(game::TagTermination, "adjudication");
-                break;
-            }
+            r = {};
         }
-
-        // The result, counted for the engines.
-        const int outcome = g.Outcome;
-        std::ostringstream how;
-        if (outcome == 0) {
-            ++unfinished;
-            how << "unfinished after " << games.CurrentPly() << " plies";
-            // Stopped at the ply limit: the record says the game did not end.
-            g.Tags.Set(game::TagTermination, "unterminated");
-        } else {
-            // Points of the first player, in half points: 1-0 is 2, a draw 1, 0-1 0.
-            const int points = outcome == 1 ? 2 : outcome == 2 ? 1 : 0;
-            total[static_cast<size_t>(firstEngine)].Add(points);
-            total[static_cast<size_t>(firstEngine ^ 1)].Add(2 - points);
-            bySide[static_cast<size_t>(firstEngine)][0].Add(points);
-            bySide[static_cast<size_t>(firstEngine ^ 1)][1].Add(2 - points);
-            const std::string_view reason = rules::GameEndName(games.State());
-            const std::string& termination = g.Tags[game::TagTermination];
-            how << (!reason.empty()                                   ? std::string(reason)
-                    : !termination.empty() && termination != "normal" ? termination
-                                                                      : std::string("ended"))
-                << ", " << games.CurrentPly() << " plies";
-        }
-        out << "game " << number + 1 << "/" << s.Games << ": " << pairing << " "
-            << rules::ResultTexts[outcome] << " (" << how.str() << ", "
-            << Seconds(support::SteadyMilliseconds() - gameStarted) << ")\n";
-        out.flush();
-
-        // Each game is added to the file as it ends, so that a long match leaves its games
-        // behind as it goes; only the game being played is kept.
-        if (gameFile.is_open()) {
-            gameFile << writer.WriteGame(g, false);
-            gameFile.flush();
-            if (!gameFile) {
-                out << "cannot write " << s.Out.string() << "\n";
-                return ExitFailure;
+    };
+    const auto play = [&](GameTable& table) {
+        for (;;) {
+            int number = 0;
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                if (stopped || nextGame >= s.Games) return;
+                number = nextGame++;
             }
+            GameResult result = PlayGame(plan, table, number);
+            const std::lock_guard<std::mutex> guard(lock);
+            results[static_cast<size_t>(number)] = std::move(result);
+            report();
         }
-        games.CloseCollection();
+    };
+    if (concurrency == 1) {
+        play(*tables[0]);
+    } else {
+        std::vector<std::thread> threads;
+        for (auto& table : tables)
+            threads.emplace_back(play, std::ref(*table));
+        for (std::thread& thread : threads)
+            thread.join();
     }
+    if (code != ExitOk) return code;
 
     const Tally& one = total[0];
     out << "games " << s.Games << " in " << Seconds(support::SteadyMilliseconds() - matchStarted)
         << "\n";
     for (int e = 0; e < 2; ++e) {
         const auto& sides = bySide[static_cast<size_t>(e)];
-        out << EngineName(e, engines[static_cast<size_t>(e)]->Level()) << ": "
+        out << EngineName(e, tables[0]->Players[static_cast<size_t>(e)]->Level()) << ": "
             << total[static_cast<size_t>(e)].Text() << " (as first player " << sides[0].Text()
             << ", as second player " << sides[1].Text() << ")\n";
     }
@@ -851,9 +1062,9 @@ int MatchCommand(OptionReader& options, std::ostream& out) {
             external.Arguments = *words;
         }
         if (auto protocol = options.Text("proto" + number)) {
-            if (*protocol != "uci" && *protocol != "xboard")
+            if (*protocol != "uci" && *protocol != "usi" && *protocol != "xboard")
                 throw UsageError("--proto" + number + ": \"" + *protocol +
-                                 "\" is not spoken (uci or xboard)");
+                                 "\" is not spoken (uci, usi or xboard)");
             external.Protocol = *protocol;
         }
         for (const std::string& text : options.Texts("engine-option" + number)) {
@@ -880,6 +1091,7 @@ int MatchCommand(OptionReader& options, std::ostream& out) {
     }
     s.Seed = static_cast<uint32_t>(options.Integer("seed", 0, UINT32_MAX).value_or(1));
     s.MaxPlies = static_cast<int>(options.Integer("max-plies", 1, 100000).value_or(1000));
+    s.Concurrency = static_cast<int>(options.Integer("concurrency", 1, 256).value_or(1));
     options.Finish();
     s.ProgramDir = support::ProgramDirectory();
     return RunMatch(s, out);

@@ -9,6 +9,7 @@
 
 #include "engines/process.h"
 #include "engines/uci.h"
+#include "engines/usi.h"
 #include "engines/xboard.h"
 
 namespace tvx::engines {
@@ -17,7 +18,7 @@ namespace tvx::engines {
 struct EngineCommand {
     std::vector<std::string> Arguments;  // the program first
     std::filesystem::path Folder;        // empty: the caller's working folder
-    std::string Protocol;                // "uci" or "xboard"; empty: found by the handshakes
+    std::string Protocol;                // "uci", "usi" or "xboard"; empty: found by the handshakes
     std::vector<std::pair<std::string, std::string>> Options;  // name and value, in this order
 };
 
@@ -25,7 +26,7 @@ struct EngineCommand {
 // protocol's texts, and how long or deep it may search (Infinite: an analysis, until Stop).
 struct EngineSearch {
     std::string Variant;   // the protocol's name of the game played; empty: standard chess
-    std::string StartFen;  // empty: the variant's own start position
+    std::string StartFen;  // empty: the variant's own start position (USI: an SFEN)
     std::vector<std::string> Moves;
     SearchLimits Limits;
     bool WhiteToMove = true;
@@ -45,7 +46,8 @@ class ExternalEngine {
     ExternalEngine& operator=(const ExternalEngine&) = delete;
 
     // Starts the engine, finds its protocol when none is named (the chess engine protocol first,
-    // then the older one in a fresh process), passes its options and waits until it is ready.
+    // then the Shogi one and then the older one, each in a fresh process), passes its options
+    // and waits until it is ready.
     // Returns the problem, empty when the engine is ready.
     std::string Start(const EngineCommand& command, int handshakeMs = 10000);
     bool Running() { return process_.Started() && process_.Running(); }
@@ -66,7 +68,15 @@ class ExternalEngine {
     // without one.
     void Stop();
     bool Searching() const { return searching_; }
-    bool Resigned() const { return protocol_ == "xboard" && xboard_.Resigned(); }
+    bool Resigned() const {
+        return (protocol_ == "xboard" && xboard_.Resigned()) ||
+               (protocol_ == "usi" && usi_.Resigned());
+    }
+    // A USI engine claimed the game won instead of moving ("bestmove win").
+    bool ClaimedWin() const { return protocol_ == "usi" && usi_.ClaimedWin(); }
+    // Tells a USI engine how the game ended for it ("win", "lose", "draw"); the other
+    // protocols are told nothing.
+    void GameOver(std::string_view result);
     const std::string& Problem() const;
     // Ends the engine politely, then by force after graceMs.
     void Quit(int graceMs = 500);
@@ -77,6 +87,7 @@ class ExternalEngine {
   private:
     EngineProcess process_;
     UciEngine uci_{process_};
+    UsiEngine usi_{process_};
     XboardEngine xboard_{process_};
     EngineCommand command_;
     std::string protocol_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -237,10 +238,10 @@ TEST(Match, AnEngineThatFailsLosesItsGameAndTheMatchGoesOn) {
         const char* Termination;
         const char* Reason;
     } cases[] = {
-        {"good", "rules infraction", "the engine played \"e2e4\", which is not a legal move"},
-        {"crash", "abandoned", "the engine ended (it exited with status 3)"},
+        {"good", "illegal move", "the engine played \"e2e4\", which is not a legal move"},
+        {"crash", "engine crashed", "the engine ended (it exited with status 3)"},
         {"hang", "time forfeit", "the engine gave no move in time"},
-        {"flood", "abandoned", "line longer than"},
+        {"flood", "engine crashed", "line longer than"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Mode);
@@ -282,6 +283,100 @@ TEST(Match, AnEngineThatDoesNotStartStopsTheMatch) {
     EXPECT_EQ(noLog.Code, ExitFailure);
     EXPECT_NE(noLog.Out.find("cannot write /nonexistent/folder/engines.log"), std::string::npos)
         << noLog.Out;
+}
+
+// The games file without the move times and the time of day, which differ from run to run,
+// and with its words one blank apart (the lines break where the texts' lengths say).
+std::string WithoutMoveTimes(std::string text) {
+    for (const char* what : {"[%emt ", "[Time "}) {
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at))
+            text.erase(at, text.find(']', at) + 1 - at);
+    }
+    std::istringstream words(text);
+    std::string joined;
+    for (std::string word; words >> word;)
+        joined += word + " ";
+    return joined;
+}
+
+// The lines of the games (from "game "), each without its time ("..., 0.3 s)").
+std::vector<std::string> GameLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with("game ")) continue;
+        const size_t time = line.rfind(", ");
+        lines.push_back(time == std::string::npos ? line : line.substr(0, time));
+    }
+    return lines;
+}
+
+// Games played at once give what the same games give one after the other: the same records in
+// the same order, the same lines and the same totals. The built-in engine at a fixed depth plays
+// the same game for the same seed in whichever of its sessions.
+TEST(Match, GamesPlayedAtOnceGiveTheSameGamesAsOneAfterTheOther) {
+    TempDir dir;
+    const auto epd = dir.Path / "start.epd";
+    std::ofstream(epd) << "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -\n"
+                          "rnbqkb1r/pppppppp/5n2/8/3P4/8/PPP1PPPP/RNBQKBNR w KQkq -\n";
+    struct Case {
+        std::vector<std::string> Extra;
+        const char* Label;
+    };
+    const Case cases[] = {
+        {{"--level", "depth 2", "--max-plies", "60"}, "built-in"},
+        {{"--level1", "depth 2", "--level2", "1+0", "--engine2", ScriptedEngine("good")},
+         "scripted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        std::array<std::string, 2> records, outs;
+        for (const int concurrency : {1, 3}) {
+            const auto pgn = dir.Path / ("games" + std::to_string(concurrency) + ".pgn");
+            const auto log = dir.Path / ("engines" + std::to_string(concurrency) + ".log");
+            std::vector<std::string> args = {"match",
+                                             "--games",
+                                             "5",
+                                             "--seed",
+                                             "11",
+                                             "--openings",
+                                             epd.string(),
+                                             "--out",
+                                             pgn.string(),
+                                             "--log",
+                                             log.string(),
+                                             "--concurrency",
+                                             std::to_string(concurrency)};
+            args.insert(args.end(), c.Extra.begin(), c.Extra.end());
+            const CliResult r = Cli(args);
+            ASSERT_EQ(r.Code, ExitOk) << r.Err << r.Out;
+            const size_t i = concurrency == 1 ? 0 : 1;
+            records[i] = WithoutMoveTimes(ReadFile(pgn));
+            outs[i] = r.Out;
+            EXPECT_EQ(Count(records[i], "[Event \"tavlix-cli match\"]"), 5);
+            if (c.Extra.size() > 4 && concurrency == 3) {
+                // Each of the three games at once had an engine process of its own.
+                const std::string exchanged = ReadFile(log);
+                for (const char* label :
+                     {" engine2/1 < uci", " engine2/2 < uci", " engine2/3 < uci"})
+                    EXPECT_NE(exchanged.find(label), std::string::npos) << label;
+            }
+        }
+        EXPECT_EQ(records[0], records[1]);
+        // The lines in game order with the same results, and the same totals.
+        const std::vector<std::string> one = GameLines(outs[0]), three = GameLines(outs[1]);
+        EXPECT_EQ(one, three);
+        ASSERT_EQ(three.size(), c.Extra.size() > 4 ? 10u : 5u) << outs[1];
+        for (const std::string& text :
+             {std::string("Engine 1 ("), std::string("score of engine 1: "),
+              std::string("Elo difference: ")}) {
+            const auto line = [&text](const std::string& out) {
+                const size_t at = out.find(text, out.find("games 5 in "));
+                return out.substr(at, out.find('\n', at) - at);
+            };
+            EXPECT_EQ(line(outs[0]), line(outs[1])) << text;
+        }
+    }
 }
 
 // A real engine from the distribution plays the built-in one: every game ends by the rules or
@@ -328,6 +423,81 @@ TEST(Match, AgainstARealXboardEngine) {
     const std::string exchanged = ReadFile(log);
     EXPECT_NE(exchanged.find(" engine2 < protover 2\n"), std::string::npos);
     EXPECT_NE(exchanged.find(" engine2 > feature myname=\"GNU Chess\""), std::string::npos);
+}
+
+// The engine of another program, found on the search path or among the distribution's games;
+// empty when it is not installed.
+std::string InstalledEngine(const std::string& name) {
+    for (const char* folder : {"/usr/games", "/usr/local/bin", "/usr/bin"}) {
+        const std::filesystem::path file = std::filesystem::path(folder) / name;
+        if (std::filesystem::exists(file)) return file.string();
+    }
+    return {};
+}
+
+// Real engines of other programs play the variants and Shogi against the built-in engine in
+// their own protocols and notations: every game ends by the rules or by adjudication, and its
+// record is read back without a problem.
+TEST(Match, AgainstRealEnginesInVariantsAndShogi) {
+    const struct {
+        const char* Program;
+        std::vector<std::string> Game;
+        std::string Engine;  // the command after the program
+        const char* Name;    // as the record names it
+    } cases[] = {
+        {"fairy-stockfish",
+         {"--kind", "Chess", "--preset", "3"},
+         " --proto2 uci",
+         "Fairy-Stockfish"},
+        {"fairy-stockfish",
+         {"--kind", "Chess", "--preset", "1"},
+         " --proto2 uci",
+         "Fairy-Stockfish"},
+        {"fairy-stockfish", {"--kind", "Shogi"}, " --proto2 usi", "Fairy-Stockfish"},
+    };
+    for (const auto& c : cases) {
+        const std::string program = InstalledEngine(c.Program);
+        if (program.empty()) continue;
+        SCOPED_TRACE(c.Game[1] + " " + c.Game.back() + c.Engine);
+        TempDir dir;
+        const auto pgn = dir.Path / "games.pgn";
+        std::vector<std::string> args = {
+            "match",   "--games",        "2",          "--level1",
+            "depth 2", "--level2",       "5+0.2",      "--engine2",
+            program,   "--resign-score", "400",        "--resign-moves",
+            "2",       "--draw-score",   "20",         "--draw-moves",
+            "8",       "--out",          pgn.string(), "--engine-option2",
+            "Hash=16"};
+        args.insert(args.end(), c.Game.begin(), c.Game.end());
+        const size_t proto = c.Engine.find("--proto2 ");
+        args.push_back("--proto2");
+        args.push_back(c.Engine.substr(proto + 9));
+        const CliResult r = Cli(args);
+        ASSERT_EQ(r.Code, ExitOk) << r.Err << r.Out;
+        const std::string text = ReadFile(pgn);
+        EXPECT_EQ(Count(text, std::string("\"") + c.Name), 2) << text;
+        // Our Shogi allows a second unpromoted pawn on a file, which a USI engine refuses: it
+        // then answers for the wrong side and loses by "illegal move". Such a game still ends.
+        const int ruleDifference =
+            c.Game[1] == "Shogi" ? Count(text, "[Termination \"illegal move\"]") : 0;
+        EXPECT_EQ(Count(text, "[Termination \"normal\"]") +
+                      Count(text, "[Termination \"adjudication\"]") + ruleDifference,
+                  2)
+            << r.Out;
+        // The games file is read back as the desktop program reads it.
+        const auto back = dir.Path / "back.pgn";
+        const CliResult read = Cli({"convert", pgn.string(), back.string()});
+        EXPECT_EQ(read.Code, ExitOk) << read.Out << read.Err;
+        EXPECT_EQ(Count(ReadFile(back), "[Event \"tavlix-cli match\"]"), 2) << read.Out;
+    }
+    // A game the engine does not play is refused before any game.
+    const std::string fairy = InstalledEngine("fairy-stockfish");
+    if (fairy.empty()) GTEST_SKIP() << "no fairy-stockfish";
+    const CliResult refused =
+        Cli({"match", "--kind", "Shogi", "--engine2", fairy, "--proto2", "uci"});
+    EXPECT_EQ(refused.Code, ExitFailure);
+    EXPECT_NE(refused.Out.find("--engine2: Fairy-Stockfish"), std::string::npos) << refused.Out;
+    EXPECT_NE(refused.Out.find("does not play"), std::string::npos) << refused.Out;
 }
 
 TEST(Match, BadArgumentsAreUsageErrors) {
