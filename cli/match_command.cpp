@@ -299,37 +299,6 @@ struct SharedLog {
     std::mutex Lock;
 };
 
-// The notation in which an engine of another program plays the game (kind and rules), from its
-// protocol and the variants it announced; none when it does not play the game. Beside standard
-// chess and Shogi by their own protocols: the chess variants whose rules are closest to ours by
-// their names in both chess protocols ("crazyhouse"; "giveaway", which castles as ours does),
-// and Shogi by the xboard protocol for an engine that offers it or, of the protocol's first
-// version, announced nothing at all (it is given the game as it is).
-std::optional<engines::ProtocolNotation> MatchNotation(std::string_view protocol,
-                                                       const engines::EngineIdentity& identity,
-                                                       rules::GameKind kind,
-                                                       const rules::TGameOpt& opt) {
-    if (auto notation = engines::NotationFor(protocol, identity.Variants, kind, opt))
-        return notation;
-    const auto offers = [&identity](std::string_view name) {
-        return std::find(identity.Variants.begin(), identity.Variants.end(), name) !=
-               identity.Variants.end();
-    };
-    if (kind == rules::GameKind::Chess && (protocol == "uci" || protocol == "xboard")) {
-        for (const auto& [preset, name] :
-             {std::pair<int, const char*>{3, "crazyhouse"}, {1, "giveaway"}}) {
-            if (opt == rules::Preset(kind, preset) && offers(name))
-                return engines::ProtocolNotation{name, false};
-        }
-    }
-    if (kind == rules::GameKind::Shogi && opt == rules::Preset(kind, 0) && protocol == "xboard") {
-        if (offers("shogi")) return engines::ProtocolNotation{"shogi", true};
-        if (identity.Variants.empty() && identity.Name.empty())
-            return engines::ProtocolNotation{{}, true};
-    }
-    return std::nullopt;
-}
-
 // An engine of another program in its own process, speaking the chess engine protocol (UCI) or
 // the older xboard protocol: the one named, or the first whose handshake it answers. It is
 // asked for each move with the game's start position and the moves played since, and searches
@@ -371,7 +340,7 @@ class ExternalPlayer final : public MatchPlayer {
         const std::string problem = engine_.Start(external_);
         if (!problem.empty()) return flag_ + ": " + problem;
         const std::optional<engines::ProtocolNotation> notation =
-            MatchNotation(engine_.Protocol(), engine_.Identity(), kind_, opt_);
+            engines::NotationFor(engine_.Protocol(), engine_.Identity().Variants, kind_, opt_);
         if (!notation) {
             std::string text =
                 flag_ + ": " + engine_.Name() + " (" + engine_.Protocol() + ") does not play " +

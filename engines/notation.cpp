@@ -1,5 +1,8 @@
 #include "engines/notation.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "engines/moves.h"
 #include "engines/usinotation.h"
 #include "rules/positiontext.h"
@@ -20,14 +23,25 @@ int ProtocolNotation::FindMove(const rules::Rules& r, std::span<const uint8_t* c
 }
 
 std::optional<ProtocolNotation> NotationFor(std::string_view protocol,
-                                            const std::vector<std::string>&, rules::GameKind kind,
-                                            const rules::TGameOpt& opt) {
-    if (kind == rules::GameKind::Shogi && opt == rules::Preset(rules::GameKind::Shogi, 0) &&
-        protocol == "usi")
-        return ProtocolNotation{{}, true};
-    if (kind == rules::GameKind::Chess && opt == rules::Preset(rules::GameKind::Chess, 0) &&
-        (protocol == "uci" || protocol == "xboard"))
-        return ProtocolNotation{{}, false};
+                                            const std::vector<std::string>& variants,
+                                            rules::GameKind kind, const rules::TGameOpt& opt) {
+    const auto offers = [&variants](std::string_view name) {
+        return std::find(variants.begin(), variants.end(), name) != variants.end();
+    };
+    const bool chessProtocol = protocol == "uci" || protocol == "xboard";
+    if (kind == rules::GameKind::Chess && chessProtocol) {
+        if (opt == rules::Preset(kind, 0)) return ProtocolNotation{{}, false};
+        for (const auto& [preset, name] :
+             {std::pair<int, const char*>{3, "crazyhouse"}, {1, "giveaway"}}) {
+            if (opt == rules::Preset(kind, preset) && offers(name))
+                return ProtocolNotation{name, false};
+        }
+    }
+    if (kind == rules::GameKind::Shogi && opt == rules::Preset(kind, 0)) {
+        if (protocol == "usi") return ProtocolNotation{{}, true};
+        if (protocol == "xboard" && (offers("shogi") || variants.empty()))
+            return ProtocolNotation{offers("shogi") ? "shogi" : "", true};
+    }
     return std::nullopt;
 }
 

@@ -26,9 +26,13 @@ struct ProtocolNotation {
 };
 
 // The notation in which an engine of the protocol plays the game (kind and rules), given the
-// variants it announced; none when it does not play that game: standard chess for engines of
-// the chess engine protocol and of the xboard protocol, Shogi for engines of the Shogi
-// protocol ("usi").
+// variants it announced; none when it does not play that game. Standard chess by both chess
+// protocols ("uci", "xboard"); of their variants those whose rules are closest to ours, when the
+// engine offers them by these names: "crazyhouse" (captured pieces come back; ours allow pawn
+// drops on the last ranks and give promoted pieces back as they are) and "giveaway" (which
+// castles as ours does; ours does not make en passant compulsory). Shogi by the Shogi protocol
+// ("usi"), and by the xboard protocol for an engine that offers it or, of the protocol's first
+// version, announced no variants at all (it is given the game as it is).
 std::optional<ProtocolNotation> NotationFor(std::string_view protocol,
                                             const std::vector<std::string>& variants,
                                             rules::GameKind kind, const rules::TGameOpt& opt);

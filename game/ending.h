@@ -21,7 +21,7 @@ uint8_t LineEndState(rules::Rules& r, const TGame& g);
 // Why a finished game ended, in the game's words: what the rules say of the displayed line's last
 // position ("checkmate", "draw by repetition", ...); otherwise what the "Termination" tag and the
 // result tell ("time forfeit"; "resignation" or "draw agreed" for a normal end; "adjudication",
-// "rules infraction", "abandoned" as they stand). Empty for a game without a result, or when the
+// "illegal move", "engine crashed" as they stand). Empty for a game without a result, or when the
 // record does not tell.
 std::string EndDescription(rules::Rules& r, const TGame& g);
 
