@@ -74,6 +74,16 @@ class ExternalEngine {
     }
     // A USI engine claimed the game won instead of moving ("bestmove win").
     bool ClaimedWin() const { return protocol_ == "usi" && usi_.ClaimedWin(); }
+    // The move of the search that an xboard engine refused as illegal ("Illegal move ...")
+    // and its index among the search's moves; empty and -1: none. The engine then plays on
+    // from a position of its own: it is best started afresh.
+    std::string RefusedMove() const {
+        return protocol_ == "xboard" ? xboard_.RefusedMove() : std::string();
+    }
+    int RefusedIndex() const { return protocol_ == "xboard" ? xboard_.RefusedIndex() : -1; }
+    // Whether a search may start from a position of its own (StartFen); an xboard engine of
+    // the protocol's first version plays from the game's own start only.
+    bool TakesPositions() const { return protocol_ != "xboard" || xboard_.TakesPositions(); }
     // Tells a USI engine how the game ended for it ("win", "lose", "draw"); the other
     // protocols are told nothing.
     void GameOver(std::string_view result);

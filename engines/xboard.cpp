@@ -76,7 +76,54 @@ std::optional<SearchInfo> ParseXboardThinking(std::string_view line) {
     return info;
 }
 
-std::vector<std::string> XboardLevelCommands(const SearchLimits& limits, bool whiteToMove) {
+std::optional<std::string> ParseXboardNumberedMove(std::string_view line) {
+    const std::vector<std::string_view> w = LineWords(line);
+    // A prompt for a value ("depth = ") that the engine ended with no line end.
+    const size_t at = w.size() >= 2 && w[1] == "=" ? 2 : 0;
+    if (w.size() < at + 3 || w[at + 1] != "...") return std::nullopt;
+    const std::string_view number = w[at];
+    if (number.size() < 2 || number.back() != '.') return std::nullopt;
+    for (size_t i = 0; i + 1 < number.size(); ++i)
+        if (number[i] < '0' || number[i] > '9') return std::nullopt;
+    return std::string(w[at + 2]);
+}
+
+namespace {
+
+// The level for an engine of the protocol's first version (see XboardLevelCommands).
+std::vector<std::string> FirstVersionLevelCommands(const SearchLimits& limits, bool whiteToMove) {
+    std::vector<std::string> commands;
+    if (limits.Depth > 0) {
+        commands.push_back("depth");
+        commands.push_back(std::to_string(limits.Depth));
+    }
+    int64_t perMoveMs = 0;
+    const int64_t own = whiteToMove ? limits.WhiteMs : limits.BlackMs;
+    if (own >= 0) {
+        const int64_t increment = whiteToMove ? limits.WhiteIncrementMs : limits.BlackIncrementMs;
+        perMoveMs = own / (limits.MovesToGo > 0 ? limits.MovesToGo : 40) + increment;
+    } else if (limits.MoveTimeMs > 0) {
+        perMoveMs = limits.MoveTimeMs;
+    }
+    if (perMoveMs > 0) {
+        const int64_t seconds = std::max<int64_t>(1, perMoveMs / 1000);
+        const int64_t rest = seconds % 60;
+        commands.push_back("level 0 " + std::to_string(seconds / 60) + ":" +
+                           (rest < 10 ? "0" : "") + std::to_string(rest));
+    }
+    return commands;
+}
+
+// Whether the line starts with the text.
+bool Starts(std::string_view line, std::string_view text) {
+    return line.substr(0, text.size()) == text;
+}
+
+}  // namespace
+
+std::vector<std::string> XboardLevelCommands(const SearchLimits& limits, bool whiteToMove,
+                                             bool firstVersion) {
+    if (firstVersion) return FirstVersionLevelCommands(limits, whiteToMove);
     std::vector<std::string> commands;
     if (limits.Depth > 0) commands.push_back("sd " + std::to_string(limits.Depth));
     const int64_t own = whiteToMove ? limits.WhiteMs : limits.BlackMs;
@@ -136,6 +183,12 @@ XboardEngine::Outcome XboardEngine::Handshake(int timeoutMs, bool firstVersion) 
     }
     bool announced = false;
     const Outcome outcome = Read(timeoutMs, [this, &announced](const std::string& line) {
+        // An engine of the first version that answers "protover" with an error ("Error
+        // (unknown command): protover", GNU Shogi's "Illegal move (no match) protover") has
+        // told all it will: there is nothing more to wait for.
+        if ((Starts(line, "Error") || Starts(line, "Illegal move")) &&
+            line.find("protover") != std::string::npos)
+            return true;
         if (line.rfind("feature", 0) != 0) return false;
         announced = true;
         bool done = false;
@@ -161,6 +214,9 @@ XboardEngine::Outcome XboardEngine::Handshake(int timeoutMs, bool firstVersion) 
     } else if (outcome != Outcome::Done) {
         return outcome;
     }
+    firstVersion_ = !announced;
+    namedMoves_ = false;
+    numbered_.clear();
     identity_.Name = features_.count("myname") ? features_["myname"] : std::string();
     if (features_.count("variants")) {
         const std::string& list = features_["variants"];
@@ -178,15 +234,30 @@ void XboardEngine::Search(std::string_view variant, std::string_view fen,
                           const std::vector<std::string>& moves, const SearchLimits& limits,
                           bool whiteToMove) {
     resigned_ = false;
-    // What the engine still said after its last move belongs to that search.
+    notGiven_ = false;
+    refused_.clear();
+    refusedIndex_ = -1;
+    given_ = moves;
+    // What the engine still said after its last move belongs to that search; the form in which
+    // it gave that move still counts.
     std::string stale;
     while (process_.ReadLine(stale, 0) == EngineProcess::Read::Line) {
+        if (Starts(stale, "move ") || Starts(stale, "My move is")) namedMoves_ = true;
+    }
+    if (!fen.empty() && !TakesPositions()) {
+        notGiven_ = true;
+        problem_ =
+            "the engine takes no start position (the xboard protocol's first version has "
+            "no setboard): it plays from the game's own start only";
+        return;
     }
     process_.Send("new");
     if (!variant.empty() && variant != "normal") process_.Send("variant " + std::string(variant));
     process_.Send("force");
-    process_.Send("easy");
-    process_.Send("post");
+    if (!firstVersion_) {
+        process_.Send("easy");
+        process_.Send("post");
+    }
     if (!fen.empty()) process_.Send("setboard " + std::string(fen));
     const std::string prefix = Feature("usermove") ? "usermove " : "";
     for (const std::string& move : moves)
@@ -196,7 +267,7 @@ void XboardEngine::Search(std::string_view variant, std::string_view fen,
         process_.Send("analyze");
         return;
     }
-    for (const std::string& command : XboardLevelCommands(limits, whiteToMove))
+    for (const std::string& command : XboardLevelCommands(limits, whiteToMove, firstVersion_))
         process_.Send(command);
     process_.Send("go");
 }
@@ -205,20 +276,44 @@ XboardEngine::Outcome XboardEngine::WaitMove(int timeoutMs,
                                              const std::function<void(const SearchInfo&)>& onInfo,
                                              std::string& move) {
     move.clear();
+    if (notGiven_) return Outcome::Ended;
     return Read(timeoutMs, [&](const std::string& line) {
         const std::vector<std::string_view> w = LineWords(line);
         if (w.empty()) return false;
-        if (w[0] == "move" && w.size() >= 2) {
-            move = std::string(w[1]);
+        // "move e2e4", or the form of older engines, "My move is: e2e4".
+        const bool named =
+            (w[0] == "move" && w.size() >= 2) || (Starts(line, "My move is") && w.size() >= 4);
+        if (named) {
+            const std::string_view text = w[0] == "move" ? w[1] : w.back();
+            // The first move ever named after a numbered one of the same text is that move's
+            // second form, come late (the same side never plays the same move twice in a row
+            // with no form in between).
+            const bool late = !namedMoves_ && text == numbered_;
+            namedMoves_ = true;
+            numbered_.clear();
+            if (late) return false;
+            move = std::string(text);
             return true;
         }
-        // The form of older engines, "My move is: e2e4" (some also echo it as "1. ... e2e4",
-        // which is not taken: the move would count twice).
-        if (line.rfind("My move is", 0) == 0 && w.size() >= 4) {
-            move = std::string(w.back());
+        // The numbered form "1. ... e2e4", only from an engine that gives its moves in no
+        // other form (see the class).
+        if (firstVersion_ && !namedMoves_) {
+            if (std::optional<std::string> numbered = ParseXboardNumberedMove(line)) {
+                move = numbered_ = std::move(*numbered);
+                return true;
+            }
+        }
+        // "Illegal move: e2e4", "Illegal move (no match) 7g7f": a move of the search refused
+        // (the last one of that text: the earlier ones were taken in earlier searches).
+        if (Starts(line, "Illegal move")) {
+            const auto given = std::find(given_.rbegin(), given_.rend(), w.back());
+            if (given == given_.rend()) return false;
+            refused_ = *given;
+            refusedIndex_ = static_cast<int>(given_.rend() - given) - 1;
             return true;
         }
-        if (w[0] == "resign" || line.find("resigns") != std::string::npos) {
+        if (w[0] == "resign" || line.find("resigns") != std::string::npos ||
+            (firstVersion_ && w.back() == "mates!")) {
             resigned_ = true;
             return true;
         }

@@ -68,6 +68,45 @@ TEST(XboardTexts, LevelCommands) {
     clock.MovesToGo = 40;
     EXPECT_EQ(XboardLevelCommands(clock, false),
               (std::vector<std::string>{"level 40 1:1 2.1", "time 6100", "otim 12500"}));
+
+    // The first version's words, as the older GNU programs read them: the clocks become a
+    // share of the time left per move (61 s over 40 moves to go plus 2.1 s).
+    EXPECT_EQ(XboardLevelCommands(depth, true, true), (std::vector<std::string>{"depth", "7"}));
+    EXPECT_EQ(XboardLevelCommands(perMove, true, true), (std::vector<std::string>{"level 0 0:02"}));
+    SearchLimits minutes;
+    minutes.MoveTimeMs = 75000;
+    EXPECT_EQ(XboardLevelCommands(minutes, true, true), (std::vector<std::string>{"level 0 1:15"}));
+    EXPECT_EQ(XboardLevelCommands(clock, false, true), (std::vector<std::string>{"level 0 0:03"}));
+    SearchLimits shortClock;
+    shortClock.WhiteMs = 900;
+    EXPECT_EQ(XboardLevelCommands(shortClock, true, true),
+              (std::vector<std::string>{"level 0 0:01"}));
+}
+
+TEST(XboardTexts, NumberedMoves) {
+    const struct {
+        const char* Line;
+        const char* Move;  // none: nullptr
+    } cases[] = {
+        {"1. ... 7g7f 299990", "7g7f"},
+        {"12. ... P*5e", "P*5e"},
+        {"depth = 3. ... 8h2b+ 299390", "8h2b+"},
+        {"1. 7g7f 300000", nullptr},  // the echo of a move read
+        {"3 100003 5 345 1. ... e7e5", nullptr},
+        {"My move is: e2e4", nullptr},
+        {"move e2e4", nullptr},
+        {"1. ...", nullptr},
+        {"x1. ... e2e4", nullptr},
+        {"depth = ", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> move = ParseXboardNumberedMove(c.Line);
+        if (c.Move == nullptr) {
+            EXPECT_FALSE(move) << c.Line;
+        } else {
+            EXPECT_EQ(move.value_or("none"), c.Move) << c.Line;
+        }
+    }
 }
 
 class ScriptedBoardEngine : public ScriptedProcess {
@@ -139,6 +178,76 @@ TEST_F(ScriptedBoardEngine, AnEngineOfTheFirstVersionIsTakenAsItIs) {
     // Without the usermove feature the moves go as they are.
     const std::vector<std::string> commands = Commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), "e2e4"), commands.end());
+}
+
+// An engine of the older GNU programs' dialect, as GNU Shogi speaks it: its error answer to
+// "protover" ends the handshake at once; it is given the depth and a time per move in its own
+// words, no "easy" or "post", and no position of its own; its numbered moves are taken, and its
+// refusal of a move given is reported as that move's.
+TEST_F(ScriptedBoardEngine, AnEngineOfTheOlderDialect) {
+    Start("old");
+    const uint64_t started = support::SteadyMilliseconds();
+    ASSERT_EQ(engine_.Handshake(5000), XboardEngine::Outcome::Done) << engine_.Problem();
+    EXPECT_LT(support::SteadyMilliseconds() - started, 2000u);
+    EXPECT_TRUE(engine_.FirstVersion());
+    EXPECT_FALSE(engine_.TakesPositions());
+    SearchLimits depth;
+    depth.Depth = 3;
+    engine_.Search("normal", "", {"e2e4"}, depth, false);
+    std::string move;
+    ASSERT_EQ(engine_.WaitMove(5000, nullptr, move), XboardEngine::Outcome::Done)
+        << engine_.Problem();
+    EXPECT_EQ(move, "d7d5");
+    SearchLimits perMove;
+    perMove.MoveTimeMs = 2500;
+    engine_.Search("normal", "", {"e2e4", "d7d5"}, perMove, true);
+    ASSERT_EQ(engine_.WaitMove(5000, nullptr, move), XboardEngine::Outcome::Done);
+    EXPECT_EQ(move, "e2e4");
+    EXPECT_TRUE(engine_.RefusedMove().empty());
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"xboard", "protover 2", "new", "force", "e2e4",
+                                                    "depth", "3", "go", "new", "force", "e2e4",
+                                                    "d7d5", "level 0 0:02", "go"}));
+
+    engine_.Search("normal", "", {"e2e4", "h7h8n", "e7e5"}, depth, true);
+    ASSERT_EQ(engine_.WaitMove(5000, nullptr, move), XboardEngine::Outcome::Done);
+    EXPECT_TRUE(move.empty());
+    EXPECT_FALSE(engine_.Resigned());
+    EXPECT_EQ(engine_.RefusedMove(), "h7h8n");
+    EXPECT_EQ(engine_.RefusedIndex(), 1);
+
+    // A start position of its own is not given to it.
+    const size_t given = Commands().size();
+    engine_.Search("normal", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", {},
+                   depth, false);
+    EXPECT_EQ(engine_.WaitMove(5000, nullptr, move), XboardEngine::Outcome::Ended);
+    EXPECT_NE(engine_.Problem().find("setboard"), std::string::npos) << engine_.Problem();
+    EXPECT_EQ(Commands().size(), given);
+    engine_.Quit();
+
+    // Mated in its own view, it says so in place of a move.
+    Start("mated");
+    ASSERT_EQ(engine_.Handshake(5000), XboardEngine::Outcome::Done);
+    engine_.Search("normal", "", {"e2e4"}, depth, false);
+    ASSERT_EQ(engine_.WaitMove(5000, nullptr, move), XboardEngine::Outcome::Done);
+    EXPECT_TRUE(engine_.Resigned());
+    EXPECT_TRUE(move.empty());
+    engine_.Quit();
+}
+
+// An engine of the first version that gives each move twice, numbered and then named a moment
+// later: the late second form is not taken as the next search's move.
+TEST_F(ScriptedBoardEngine, AMoveGivenInTwoFormsCountsOnce) {
+    Start("both");
+    ASSERT_EQ(engine_.Handshake(300), XboardEngine::Outcome::Done) << engine_.Problem();
+    std::vector<std::string> line;
+    for (const char* expected : {"e2e4", "d7d5", "e2e4"}) {
+        engine_.Search("normal", "", line, SearchLimits{}, line.size() % 2 == 0);
+        std::string move;
+        ASSERT_EQ(engine_.WaitMove(5000, nullptr, move), XboardEngine::Outcome::Done);
+        EXPECT_EQ(move, expected) << "after " << line.size() << " moves";
+        line.push_back(move);
+    }
+    engine_.Quit();
 }
 
 TEST_F(ScriptedBoardEngine, ACrashOrAResignationEndsTheWait) {
