@@ -167,6 +167,9 @@ struct Choice {
     // game's comment) and the "Termination" tag's value. The game is lost.
     std::string Failure;
     std::string Termination;
+    // The failure is the other player's: the engine refused the other's last move as illegal
+    // by its own rules. The other player loses.
+    bool OtherAtFault = false;
 };
 
 // A mate's score for adjudication, beyond every other score.
@@ -201,6 +204,8 @@ class MatchPlayer {
     virtual void GameOver(int /*points*/) {}
     // An empty record: no move.
     virtual Choice Think(const MoveRequest& request) = 0;
+    // Whether the player can start from a position of the opening's own.
+    virtual bool TakesPositions() const { return true; }
 };
 
 class MatchEngine final : public MatchPlayer, public engine::EngineHost {
@@ -362,6 +367,7 @@ class ExternalPlayer final : public MatchPlayer {
 
     const engine::Level& Level() const override { return level_; }
     std::string Identity() const override { return engine_.Name(); }
+    bool TakesPositions() const override { return engine_.TakesPositions(); }
 
     void NewGame(rules::GameKind, const rules::TGameOpt&, uint32_t) override {
         // An engine that failed in the last game is started afresh for this one.
@@ -453,6 +459,20 @@ class ExternalPlayer final : public MatchPlayer {
         if (engine_.Resigned()) {
             choice.Failure = "the engine resigned";
             choice.Termination = "normal";
+            return choice;
+        }
+        if (!engine_.RefusedMove().empty()) {
+            // A move our rules allow and the engine's forbid (our Shogi allows a second pawn
+            // on a file, for one): by the engine's rules the side that played it loses. The
+            // engine now plays on from a position of its own and is started afresh.
+            const auto after = static_cast<int>(request.Line.size()) - 1 - engine_.RefusedIndex();
+            choice.OtherAtFault = after % 2 == 0;
+            choice.Failure = "the engine refused the move \"" + engine_.RefusedMove() +
+                             "\" as illegal by its rules (ours allow it); the " +
+                             (choice.OtherAtFault ? "other side" : "engine") +
+                             ", which played it, loses";
+            choice.Termination = "illegal move";
+            failed_ = true;
             return choice;
         }
         std::vector<const uint8_t*> records;
@@ -736,9 +756,10 @@ GameResult PlayGame(const MatchPlan& plan, GameTable& table, int number) {
         if (!choice.Failure.empty()) {
             const std::string who = EngineName(index, mover.Level());
             out << "game " << number + 1 << ": " << who << ": " << choice.Failure << "\n";
-            games.EndGame({true, false}, choice.Termination == "time forfeit" ? rules::EndTimeUp
-                                         : choice.Termination == "normal"     ? rules::EndResign
-                                                                              : rules::EndUnknown);
+            games.EndGame({true, choice.OtherAtFault},
+                          choice.Termination == "time forfeit" ? rules::EndTimeUp
+                          : choice.Termination == "normal"     ? rules::EndResign
+                                                               : rules::EndUnknown);
             g.Tags.Set(game::TagTermination, choice.Termination);
             g.GameComment += "; " + who + ": " + choice.Failure;
             break;
@@ -860,6 +881,22 @@ int RunMatch(const MatchSettings& s, std::ostream& out, const MoveHook& hook) {
         openings = ReadOpenings(s, out);
         if (openings.empty()) {
             out << "no start position in " << s.Openings.string() << "\n";
+            return ExitFailure;
+        }
+    }
+    // A start position of the openings' own is refused before any game to an engine that can
+    // not be given one.
+    for (size_t e = 0; e < 2; ++e) {
+        const MatchPlayer& player = *tables[0]->Players[e];
+        if (player.TakesPositions()) continue;
+        for (const Opening& o : openings) {
+            if (!o.Start) continue;
+            auto r = std::make_unique<rules::Rules>();
+            r->SetupGame(o.Kind, o.Opt);
+            if (IsOwnStart(*r, *o.Start)) continue;
+            out << "--engine" << e + 1 << ": " << player.Identity()
+                << " takes no start position (an engine of the xboard protocol's first version "
+                   "has no setboard): it plays from the game's own start only\n";
             return ExitFailure;
         }
     }

@@ -500,6 +500,79 @@ TEST(Match, AgainstRealEnginesInVariantsAndShogi) {
     EXPECT_NE(refused.Out.find("does not play"), std::string::npos) << refused.Out;
 }
 
+// GNU Shogi speaks the xboard protocol's older dialect: it answers "protover" with an error,
+// takes the depth on the line after "depth" and gives its moves only as "1. ... 7g7f". Both
+// games end by the rules, a resignation, adjudication or an illegal move; the last is a
+// measured difference of rules: GNU Shogi refuses a move ours allow (a second unpromoted pawn
+// on a file, a pawn dropped where it cannot move: the side that played it loses), or promotes
+// a lance, which our lances never do (GNU Shogi loses). A start position of the openings' own
+// is refused before any game: the engine has no setboard.
+TEST(Match, AgainstGnuShogiByTheXboardProtocol) {
+    const std::string gnushogi = InstalledEngine("gnushogi");
+    if (gnushogi.empty()) GTEST_SKIP() << "no gnushogi";
+    TempDir dir;
+    const auto pgn = dir.Path / "games.pgn";
+    const auto log = dir.Path / "engines.log";
+    const CliResult r = Cli(
+        {"match",     "--kind",         "Shogi",   "--games",        "2",          "--level1",
+         "depth 2",   "--level2",       "depth 2", "--engine2",      gnushogi,     "--proto2",
+         "xboard",    "--resign-score", "400",     "--resign-moves", "2",          "--draw-score",
+         "20",        "--draw-moves",   "8",       "--log",          log.string(), "--out",
+         pgn.string()});
+    ASSERT_EQ(r.Code, ExitOk) << r.Err << r.Out;
+    const std::string text = ReadFile(pgn);
+    EXPECT_EQ(Count(text, "\"gnushogi\"]"), 2) << text;
+    const int refused = Count(text, "\" as illegal by its rules (ours allow it)");
+    const int notOurs = Count(text, "\", which is not a legal move");
+    EXPECT_EQ(Count(text, "[Termination \"illegal move\"]"), refused + notOurs) << text;
+    // Each game on its own: a refused move loses for our engine, which played it; a move of
+    // GNU Shogi's that ours do not know is a promotion.
+    for (size_t at = text.find("[Event "); at != std::string::npos;) {
+        const size_t next = text.find("[Event ", at + 1);
+        const std::string game = text.substr(at, next - at);
+        at = next;
+        const bool white = game.find("[White \"gnushogi\"]") != std::string::npos;
+        if (game.find("as illegal by its rules") != std::string::npos) {
+            EXPECT_NE(game.find(white ? "[Result \"1-0\"]" : "[Result \"0-1\"]"), std::string::npos)
+                << game;
+        }
+        const size_t played = game.find("the engine played \"");
+        if (played != std::string::npos) {
+            const size_t end = game.find('"', played + 19);
+            EXPECT_EQ(game[end - 1], '+') << game;
+        }
+    }
+    EXPECT_EQ(Count(text, "[Termination \"normal\"]") +
+                  Count(text, "[Termination \"adjudication\"]") + refused + notOurs,
+              2)
+        << r.Out;
+    // Its moves came in the numbered form, each taken once: every game has moves of both sides.
+    const std::string exchanged = ReadFile(log);
+    EXPECT_NE(exchanged.find(" engine2 > Illegal move (no match) protover\n"), std::string::npos);
+    EXPECT_NE(exchanged.find(" engine2 < depth\n"), std::string::npos);
+    EXPECT_NE(exchanged.find(". ... "), std::string::npos);
+    EXPECT_EQ(Count(text, "[PlyCount \"0\"]") + Count(text, "[PlyCount \"1\"]"), 0) << text;
+    const auto back = dir.Path / "back.pgn";
+    const CliResult read = Cli({"convert", pgn.string(), back.string()});
+    EXPECT_EQ(read.Code, ExitOk) << read.Out << read.Err;
+    EXPECT_EQ(Count(ReadFile(back), "[Event \"tavlix-cli match\"]"), 2) << read.Out;
+
+    // A position of its own after the first move of the start position.
+    auto rules = std::make_unique<rules::Rules>();
+    rules->SetupGame(rules::GameKind::Shogi, rules::Preset(rules::GameKind::Shogi, 0));
+    rules->GenerateMoves();
+    ASSERT_GT(rules->MoveCount(), 0);
+    rules->MakeMove(rules->MoveAt(0));
+    const auto fen = dir.Path / "start.fen";
+    std::ofstream(fen) << rules::PositionToText(*rules, rules->Current) << "\n";
+    const CliResult refusedStart = Cli({"match", "--kind", "Shogi", "--engine2", gnushogi,
+                                        "--proto2", "xboard", "--openings", fen.string()});
+    EXPECT_EQ(refusedStart.Code, ExitFailure) << refusedStart.Out;
+    EXPECT_NE(refusedStart.Out.find("--engine2: gnushogi takes no start position"),
+              std::string::npos)
+        << refusedStart.Out;
+}
+
 TEST(Match, BadArgumentsAreUsageErrors) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"match", "--option1", "Hash"},
