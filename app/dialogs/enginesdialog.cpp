@@ -321,8 +321,11 @@ TfEnginesDialog::TfEnginesDialog(game::InstalledEngines& engines, QWidget* paren
     ShowList(0);
 
     // Wide enough for every column of the list as it is, within the screen.
-    const int columns = table_->header()->length() + 2 * table_->frameWidth() +
-                        table_->verticalScrollBar()->sizeHint().width();
+    int columns = 2 * table_->frameWidth() + table_->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < table_->columnCount(); ++c) {
+        table_->resizeColumnToContents(c);
+        columns += table_->columnWidth(c);
+    }
     const int width = columns + side->sizeHint().width() + 3 * layout->spacing() + 24;
     resize(std::clamp(width, 640, ScreenArea().width() * 9 / 10), 360);
 }

@@ -183,7 +183,7 @@ void EnginesDialogTest::StoredEnginesFillTheTable() {
          "engines/variant-engine --threads 2",
          "engines",
          "uci",
-         {"chess", "crazyhouse", "atomic"},
+         {"chess", "crazyhouse", "atomic", "giveaway", "horde", "kingofthehill"},
          {}},
         {"Shogi Engine", "shogi-engine", "", "usi", {}, {}},
         {"Board Engine", "board-engine xboard", "", "xboard", {}, {{"Hash", "64"}}},
@@ -196,7 +196,7 @@ void EnginesDialogTest::StoredEnginesFillTheTable() {
         QCOMPARE(table->headerItem()->text(c), headers[c]);
     const QStringList rows[] = {
         {"Variant Engine 3", "engines/variant-engine --threads 2", "engines", "uci",
-         "chess, crazyhouse, atomic"},
+         "chess, crazyhouse, atomic, giveaway, horde, kingofthehill"},
         {"Shogi Engine", "shogi-engine", "", "usi", "shogi"},
         {"Board Engine", "board-engine xboard", "", "xboard", "chess"},
     };
@@ -208,7 +208,7 @@ void EnginesDialogTest::StoredEnginesFillTheTable() {
     // Every column is as wide as its longest text: nothing is cut off.
     QCoreApplication::processEvents();
     const QFontMetrics metrics(table->font());
-    for (int c = 0; c < headers.size() - 1; ++c) {
+    for (int c = 0; c < headers.size(); ++c) {
         int widest = 0;
         for (int r = 0; r < 3; ++r)
             widest = std::max(widest, metrics.horizontalAdvance(rows[r][c]));
