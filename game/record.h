@@ -154,8 +154,13 @@ struct BoardCursor {
 // Who plays a side.
 inline constexpr uint8_t PlayerExternal = 0;  // a person or an outside party
 inline constexpr uint8_t PlayerProgram = 1;
-// An engine of another program (tavlix-cli match): written as a program, under its own name.
+// An engine of another program (tavlix-cli match, the desktop program's installed engines): written
+// as a program, under its own name (the player's tag names the engine).
 inline constexpr uint8_t PlayerEngine = 2;
+// Whether an engine (the program's own or another program's) plays a side of that type.
+inline constexpr bool EnginePlays(uint8_t type) {
+    return type == PlayerProgram || type == PlayerEngine;
+}
 
 // One game: its kind and rules, tags, result, levels, players, clocks, comment, start and
 // current position, and the move tree. A record owns its strings and tree; it can be moved

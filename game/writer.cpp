@@ -356,7 +356,7 @@ void GameWriter::FillTags(TGame& game) {
     auto& tags = game.Tags;
     for (int side = 0; side < 2; ++side) {
         const uint8_t type = game.PlayerType[static_cast<size_t>(side)];
-        const bool program = type == PlayerProgram || type == PlayerEngine;
+        const bool program = EnginePlays(type);
         tags.Set(side == 0 ? TagWhiteType : TagBlackType, program ? "program" : "human");
         if (type == PlayerProgram) tags.Set(side == 0 ? TagWhite : TagBlack, ProgramPlayerName());
     }

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #include "app/core/speedmark.h"
 #include "engine/levels.h"
+#include "engines/limits.h"
 #include "game/tables.h"
 #include "support/clock.h"
 
@@ -147,7 +149,7 @@ void TurnFlow::TurnDecision() {
     clock_.SetClockState(game::ClockState::Running);
     const game::TGame& g = game_.Game();
     const int side = g.CurrentPosition.SideToMove == 1 ? 1 : 0;
-    if (g.PlayerType[static_cast<size_t>(side)] == game::PlayerProgram) {
+    if (game::EnginePlays(g.PlayerType[static_cast<size_t>(side)])) {
         StartEngine(2);
     } else if (AutomaticAnalysis) {
         StartEngine(1);
@@ -170,11 +172,21 @@ void TurnFlow::StartEngine(uint8_t mode) {
         PrepareEngine();
         ui_.MenusChanged();
         try {
-            e.RunSearch();
+            const game::InstalledEngine* installed = EngineForMode(e.EngineMode);
+            searchingEngine_ = installed != nullptr ? installed->Name : std::string();
+            if (installed != nullptr)
+                RunExternalSearch(*installed);
+            else
+                e.RunSearch();
         } catch (...) {
             // The engine is idle again (RunSearch guarantees it); the run ends.
         }
         RunDeferred();
+        // A move handed over made another engine's turn: the run goes on with that one.
+        if (resumeMode_ != 0) {
+            if (e.EngineMode == 0) e.EngineMode = resumeMode_;
+            resumeMode_ = 0;
+        }
         if ((e.EngineMode != 1 && e.EngineMode != 2) || !HasGame() ||
             game_.Candidates().Count() == 0) {
             break;
@@ -251,6 +263,243 @@ void TurnFlow::WhenIdle(std::function<void()> command) {
     }
     deferred_.push_back(std::move(command));
     Engine().RequestStop(engine::SearchAbort);
+}
+
+// ---- Engines of other programs ----
+
+const game::InstalledEngine* TurnFlow::EngineForMode(uint8_t mode) const {
+    if (Installed == nullptr || !HasGame()) return nullptr;
+    const game::TGame& g = game_.Game();
+    if (mode == 2) {
+        const int side = g.CurrentPosition.SideToMove == 1 ? 1 : 0;
+        if (g.PlayerType[static_cast<size_t>(side)] != game::PlayerEngine) return nullptr;
+        return Installed->Find(g.Tags[side == 0 ? game::TagWhite : game::TagBlack]);
+    }
+    // The game analysis and "Analyse Next" are the program's own engine's.
+    if (mode != 1 || gameAnalysis_ || Installed->AnalysisEngine.empty()) return nullptr;
+    const game::InstalledEngine* installed = Installed->Find(Installed->AnalysisEngine);
+    if (installed == nullptr ||
+        !engines::NotationFor(installed->Protocol, installed->Variants, g.Kind, g.Rules))
+        return nullptr;
+    return installed;
+}
+
+void TurnFlow::ExternalEngineFailed(const std::string& name, const std::string& failure,
+                                    const std::string& termination) {
+    external_.Quit(name);
+    const std::string message = name + ": " + failure;
+    if (HasGame() && game_.Game().Outcome == 0) {
+        game::TGame& g = game_.Game();
+        endReason_ = termination == "time forfeit" ? rules::EndTimeUp : rules::EndUnknown;
+        game_.EndGame(rules::GameVerdict{true, false}, endReason_);
+        g.Tags.Set(game::TagTermination, termination);
+        g.GameComment += (g.GameComment.empty() ? "" : "; ") + message;
+        AfterGameEnded();
+    }
+    ui_.ShowError(message);
+}
+
+void TurnFlow::RunExternalSearch(const game::InstalledEngine& installed) {
+    engine::Engine& e = Engine();
+    // Whatever happens, the engine is idle afterwards, as after the program's own search.
+    struct Idle {
+        TurnFlow& flow;
+        ~Idle() {
+            flow.Engine().EngineMode = 0;
+            flow.RefreshMenus();
+        }
+    } idle{*this};
+    const std::string& name = installed.Name;
+    for (;;) {
+        const uint8_t mode = e.EngineMode;
+        if ((mode != 1 && mode != 2) || !HasGame()) return;
+        const game::TGame& g = game_.Game();
+        const int side = g.CurrentPosition.SideToMove == 1 ? 1 : 0;
+        const std::optional<engines::ProtocolNotation> notation =
+            engines::NotationFor(installed.Protocol, installed.Variants, g.Kind, g.Rules);
+        if (!notation) {
+            ui_.ShowError(name + " does not play " + std::string(rules::KindName(g.Kind)) + " (" +
+                          g.Rules.Name + ")");
+            return;
+        }
+        // The level of the side to move as the protocol says it; an analysis has none.
+        engines::EngineSearch search;
+        int64_t waitMs = -1;
+        if (mode == 2) {
+            const std::array<engine::Level, 2> levels{
+                engine::LevelInForce(g.Levels, g.PlayerLevels, 0),
+                engine::LevelInForce(g.Levels, g.PlayerLevels, 1)};
+            const std::optional<engines::ProtocolLevel> level = engines::LevelForProtocol(
+                levels[static_cast<size_t>(side)], levels, clock_.LevelState());
+            if (!level) {
+                ui_.ShowError(name + ": " +
+                              engines::RefusedLevelText(levels[static_cast<size_t>(side)]));
+                SetClockEngineState(0);
+                return;
+            }
+            search.Limits = level->Limits;
+            waitMs = level->WaitMs + engines::GraceMs(level->WaitMs);
+        } else {
+            search.Limits.Infinite = true;
+        }
+        const GameLine line = LineForEngine(*rules_, g, game_.CurrentPly(), *notation);
+        search.Variant = notation->Variant;
+        search.StartFen = line.StartText;
+        search.Moves = line.Moves;
+        search.WhiteToMove = side == 0;
+
+        // The engine, started on its own thread when it is not running yet.
+        std::string problem;
+        engines::ExternalEngine* engine = nullptr;
+        ui_.ShowStatus("Starting " + name + "...");
+        for (;;) {
+            engine = external_.Ready(installed, problem);
+            if (engine != nullptr || !problem.empty()) break;
+            ProcessEvents();
+            if (e.EngineMode != mode || abortRun_ || !deferred_.empty()) {
+                ui_.ShowStatus("");
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ui_.ShowStatus("");
+        if (engine == nullptr) {
+            if (mode == 2)
+                ExternalEngineFailed(name, "the engine did not start: " + problem,
+                                     "engine crashed");
+            else
+                ui_.ShowError(name + ": the engine did not start: " + problem);
+            return;
+        }
+
+        if (!line.StartText.empty() && !engine->TakesPositions()) {
+            ui_.ShowError(name + " plays only from the game's own start position");
+            SetClockEngineState(0);
+            return;
+        }
+
+        // The search, with the windows live between two polls.
+        const rules::Position root = g.CurrentPosition;
+        // The windows replay the engine's lines from its root.
+        e.RootPosition = root;
+        e.SearchResult = engine::SearchRunning;
+        e.StopReason = engine::StopNone;
+        e.Nodes = 0;
+        e.ElapsedMs = 0;
+        e.Info = {};
+        SetClockEngineState(mode);
+        const auto onInfo = [&](const engines::SearchInfo& info) {
+            if (info.Nodes >= 0) e.Nodes = static_cast<uint64_t>(info.Nodes);
+            if (info.Depth >= 0) e.Info.Depth = static_cast<uint8_t>(std::min(info.Depth, 255));
+            if (info.MultiPv > 1) return;
+            if (const auto reported = ReportedLine(*rules_, root, *notation, info)) {
+                e.Info.RootScore = reported->Score;
+                e.Info.Bound = reported->Bound;
+                lines_.Add(*reported, reported->ElapsedMs);
+                for (int slot : {0, 1, 10, ReportSlots::AnalysisBoard, 15})
+                    slots_.RequestRefresh(slot);
+            }
+        };
+        engine->Search(search);
+        const uint64_t started = Now();
+        uint64_t stoppedAt = 0;
+        std::string move;
+        engines::EngineOutcome outcome;
+        for (;;) {
+            outcome = engine->Poll(engine::Engine::PumpMs, onInfo, move);
+            e.ElapsedMs = Now() - started;
+            if (outcome != engines::EngineOutcome::Timeout) break;
+            ++ticksDuringSearch_;
+            ProcessEvents();
+            const bool stopWanted =
+                e.SearchResult != engine::SearchRunning || e.EngineMode != mode || abortRun_;
+            if (stopWanted && stoppedAt == 0) {
+                engine->Stop();
+                stoppedAt = Now();
+                if (!engine->Searching()) break;  // an analysis that ends without a move
+            }
+            // An engine that does not stop, or gives no move within its time and a grace, hangs.
+            if ((stoppedAt != 0 && Now() - stoppedAt > 5000) ||
+                (waitMs >= 0 && static_cast<int64_t>(e.ElapsedMs) > waitMs)) {
+                problem = "no move within " + std::to_string(e.ElapsedMs) + " ms";
+                break;
+            }
+        }
+        RefreshReports();
+        if (outcome != engines::EngineOutcome::Done) {
+            if (problem.empty()) problem = engine->Problem();
+            const bool hung = outcome == engines::EngineOutcome::Timeout;
+            if (mode == 2 && e.SearchResult != engine::SearchAbort) {
+                ExternalEngineFailed(name,
+                                     hung ? "the engine gave no move in time (" + problem + ")"
+                                          : "the engine failed: " + problem,
+                                     hung ? "time forfeit" : "engine crashed");
+            } else {
+                external_.Quit(name);
+                ui_.ShowError(name + ": " + (hung ? "the engine hangs: " : "the engine failed: ") +
+                              problem);
+            }
+            SetClockEngineState(0);
+            return;
+        }
+        switch (e.SearchResult) {
+            case engine::SearchAbort:
+                SetClockEngineState(0);
+                return;
+            case engine::SearchMoveWaits:
+                e.EngineMode = 0;
+                PlayParkedMove();
+                if (e.EngineMode == 1 || e.EngineMode == 2) continue;
+                return;
+            case engine::SearchRestart:
+                continue;
+            default:
+                break;
+        }
+        if (const std::string refused = engine->RefusedMove(); !refused.empty()) {
+            // The engine's rules forbid a move of the game that ours allow: it cannot go on from
+            // this position, and the game stays as it is.
+            external_.Quit(name);
+            ui_.ShowError(name + " refuses the move \"" + refused +
+                          "\" as illegal by its rules; it was stopped");
+            SetClockEngineState(0);
+            return;
+        }
+        if (e.EngineMode != 2) {
+            SetClockEngineState(0);
+            return;
+        }
+        // An analysis turned into a search for the move without naming one searches again.
+        if (mode == 1 && move.empty()) continue;
+        if (engine->ClaimedWin()) {
+            ExternalEngineFailed(name, "the engine claimed a win the rules do not give",
+                                 "illegal move");
+            SetClockEngineState(0);
+            return;
+        }
+        if (engine->Resigned() || move == "resign") {
+            ui_.ShowInformation(name + " resigns");
+            e.EngineMode = 0;
+            EndGame(true, rules::EndResign);
+            return;
+        }
+        const game::CandidateList& candidates = game_.Candidates();
+        std::vector<const uint8_t*> records;
+        for (int i = 0; i < candidates.Count(); ++i)
+            records.push_back(candidates.Record(candidates.ToGenerator[static_cast<size_t>(i)]));
+        const int found = notation->FindMove(*rules_, records, move);
+        if (found < 0) {
+            ExternalEngineFailed(name,
+                                 "the engine played \"" + (move.empty() ? "no move" : move) +
+                                     "\", which is not a legal move",
+                                 "illegal move");
+            SetClockEngineState(0);
+            return;
+        }
+        e.SearchResult = engine::SearchStopAndUse;
+        PlayEngineMove(found);
+        if (e.EngineMode != 1 && e.EngineMode != 2) return;
+    }
 }
 
 // ---- The engine's move ----
@@ -333,7 +582,7 @@ void TurnFlow::AfterGameEnded() {
         RefreshAll();
         const game::TGame& fresh = game_.Game();
         const int side = fresh.CurrentPosition.SideToMove == 1 ? 1 : 0;
-        if (fresh.PlayerType[static_cast<size_t>(side)] == game::PlayerProgram) {
+        if (game::EnginePlays(fresh.PlayerType[static_cast<size_t>(side)])) {
             clock_.SetClockState(game::ClockState::Running);
             StartEngine(2);
         }
@@ -667,7 +916,17 @@ void TurnFlow::PlayEngineMove(int moveNumber) {
     FinishEngineMove(moveNumber);
     handingOver_ = false;
     engine::Engine& e = Engine();
-    if (e.EngineMode == 1 || e.EngineMode == 2) PrepareEngine();
+    if ((e.EngineMode == 1 || e.EngineMode == 2) && !HandOverToOtherEngine()) PrepareEngine();
+}
+
+bool TurnFlow::HandOverToOtherEngine() {
+    engine::Engine& e = Engine();
+    const game::InstalledEngine* next = EngineForMode(e.EngineMode);
+    if ((next != nullptr ? next->Name : std::string()) == searchingEngine_) return false;
+    // The running engine's loop ends without a mode; the run starts the next one with it.
+    resumeMode_ = e.EngineMode;
+    e.EngineMode = 0;
+    return true;
 }
 
 void TurnFlow::PlayParkedMove() {
@@ -679,7 +938,7 @@ void TurnFlow::PlayParkedMove() {
     PlayMove(move, false);
     handingOver_ = false;
     engine::Engine& e = Engine();
-    if (e.EngineMode == 1 || e.EngineMode == 2) PrepareEngine();
+    if ((e.EngineMode == 1 || e.EngineMode == 2) && !HandOverToOtherEngine()) PrepareEngine();
 }
 
 // ---- game::GameHost ----

@@ -14,12 +14,14 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/externalengines.h"
 #include "app/core/reportslots.h"
 #include "app/core/sounds.h"
 #include "engine/reports.h"
 #include "engine/session.h"
 #include "game/clock.h"
 #include "game/currentgame.h"
+#include "game/settings.h"
 #include "rules/rules.h"
 #include "support/random.h"
 
@@ -84,6 +86,14 @@ class TurnFlow final : public engine::EngineHost, public game::GameHost, public 
     game::GameClock& Clock() { return clock_; }
     engine::LineList& Lines() { return lines_; }
     ReportSlots& Slots() { return slots_; }
+    // The engines of other programs: the installed ones (the settings', set by the main window;
+    // none: only the program's own engine plays) and their running processes.
+    const game::InstalledEngines* Installed = nullptr;
+    ExternalEngines& External() { return external_; }
+    // The installed engine that plays the side to move (a side of type game::PlayerEngine,
+    // named by its player tag), or analyses (the chosen analysis engine); none: the program's
+    // own engine searches.
+    const game::InstalledEngine* EngineForMode(uint8_t mode) const;
 
     // ---- Switches ----
 
@@ -216,6 +226,18 @@ class TurnFlow final : public engine::EngineHost, public game::GameHost, public 
   private:
     // Sets the engine's level, limits and options for the side to move (before every search).
     void PrepareEngine();
+    // The search of an engine of another program, in the engine's place: what RunSearch does
+    // for the program's own engine (modes, stops, the parked move, the move handed over), with
+    // the engine's reports as lines. An engine that fails in a game loses it.
+    void RunExternalSearch(const game::InstalledEngine& installed);
+    // After a move handed over within a run: when the next search belongs to another engine
+    // (the program's own or an installed one), the running engine's loop is ended and the run
+    // resumes in the same mode with the other engine. True when it did.
+    bool HandOverToOtherEngine();
+    // The engine of another program playing the side to move failed: the game ends, lost for
+    // it, with the reason in the game's comment and "Termination" tag, and a message.
+    void ExternalEngineFailed(const std::string& name, const std::string& failure,
+                              const std::string& termination);
     // The engine's move: resignation and draw offer, then the move itself.
     void FinishEngineMove(int moveNumber);
     // What follows the end of a game: sounds, clock, an automatic new game.
@@ -233,6 +255,11 @@ class TurnFlow final : public engine::EngineHost, public game::GameHost, public 
     engine::EngineSession session_;
     game::CurrentGame game_;
     game::GameClock clock_;
+    ExternalEngines external_;
+    // The installed engine of the search under way (empty: the program's own) and the mode a
+    // run resumes in after handing a move over to another engine (0: none).
+    std::string searchingEngine_;
+    uint8_t resumeMode_ = 0;
     engine::LineList lines_;
     ReportSlots slots_;
 

@@ -139,6 +139,9 @@ std::vector<Command> TfMain::DeclareCommands() {
         // The players' types as a tag: bit 0 the first player is the program, bit 1 the second.
         auto current = [this, tag] {
             const game::TGame& g = flow_->Game().Game();
+            // An engine of another program on a side is none of these four.
+            if (g.PlayerType[0] == game::PlayerEngine || g.PlayerType[1] == game::PlayerEngine)
+                return false;
             return tag == ((g.PlayerType[0] == game::PlayerProgram ? 1 : 0) |
                            (g.PlayerType[1] == game::PlayerProgram ? 2 : 0));
         };
@@ -150,6 +153,10 @@ std::vector<Command> TfMain::DeclareCommands() {
                 return current();
             });
     }
+    add(SeparatorIn("Players1"));
+    add(ItemCommand("Players1", "&Choose Players...", "ChoosePlayers1", "", [this] {
+        games_->ChoosePlayers();
+    })).EnabledWhen(hasGame);
     document(SwitchCommand(gameMenu, "Give Away Game / Suicide Match", "GiveAwayGame1", nullptr,
                            [this](bool on) {
                                if (!flow_->HasGame()) return;
@@ -559,6 +566,13 @@ std::vector<Command> TfMain::DeclareCommands() {
     }
     add(ItemCommand(engineMenu, "Engine Parameters...", "EngineParameters1", "",
                     [this] { engine_->ShowParameters(); }));
+    add(SeparatorIn(engineMenu));
+    add(ItemCommand(engineMenu, "E&ngines...", "Engines1", "", [this] {
+        engine_->ShowEngines();
+    })).EnabledWhen([this] { return !flow_->EngineRunning(); });
+    add(ItemCommand(engineMenu, "Anal&ysis Engine...", "AnalysisEngine1", "",
+                    [this] { engine_->ChooseAnalysisEngine(); }));
+    add(ItemCommand(engineMenu, "Engine &Log", "EngineLog1", "", [this] { engine_->ShowLog(); }));
     add(SeparatorIn(engineMenu));
     add(SwitchCommand(engineMenu, "Use Hash Table", "HashTable1", &settings_.Engine.HashTable,
                       [this](bool on) {

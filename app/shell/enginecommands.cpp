@@ -3,6 +3,7 @@
 
 #include <sys/resource.h>
 #include <QAction>
+#include <QInputDialog>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cstdint>
@@ -11,8 +12,11 @@
 #include "app/core/speedmark.h"
 #include "app/core/turnflow.h"
 #include "app/dialogs/engineparams.h"
+#include "app/dialogs/enginesdialog.h"
 #include "app/shell/commands.h"
+#include "app/tools/enginelogwindow.h"
 #include "engine/options.h"
+#include "engines/notation.h"
 #include "game/settings.h"
 
 namespace tvx::app {
@@ -86,6 +90,52 @@ void EngineCommands::ShowParameters() {
     }
     parameters_->ShowValues();
     ShowInFront(*parameters_);
+}
+
+void EngineCommands::ShowEngines() {
+    game::InstalledEngines& installed = context_.Settings.Engines;
+    TfEnginesDialog dialog(installed, &context_.Window);
+    dialog.setObjectName("Engines");
+    if (dialog.exec() != QDialog::Accepted) return;
+    // Engines that were removed or changed end; the others start again when next needed.
+    if (!context_.Flow.EngineRunning()) context_.Flow.External().QuitAll();
+}
+
+void EngineCommands::ChooseAnalysisEngine() {
+    game::InstalledEngines& installed = context_.Settings.Engines;
+    QStringList names{"Program"};
+    int current = 0;
+    const bool hasGame = context_.Flow.HasGame();
+    const game::TGame& g = context_.Flow.Game().Game();
+    for (const game::InstalledEngine& e : installed.List) {
+        // Engines that do not play the game at hand are offered too: the choice stays for the
+        // games they play.
+        QString caption = Q(e.Name);
+        if (hasGame && !engines::NotationFor(e.Protocol, e.Variants, g.Kind, g.Rules))
+            caption += " (not for this game)";
+        if (e.Name == installed.AnalysisEngine) current = static_cast<int>(names.size());
+        names.push_back(caption);
+    }
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(&context_.Window, "Analysis Engine",
+                                                 "Analyse with:", names, current, false, &ok);
+    if (!ok) return;
+    const int index = static_cast<int>(names.indexOf(chosen));
+    const std::string engine =
+        index <= 0 ? std::string() : installed.List[static_cast<size_t>(index - 1)].Name;
+    if (engine == installed.AnalysisEngine) return;
+    installed.AnalysisEngine = engine;
+    // An analysis under way goes on with the chosen engine.
+    if (context_.Flow.EngineMode() == 1)
+        context_.Flow.WhenIdle([this] { context_.Flow.StartEngine(1); });
+}
+
+void EngineCommands::ShowLog() {
+    if (log_ == nullptr) {
+        log_ = new TfEngineLog(context_.Flow.External(), &context_.Window);
+        context_.KeepPlace(*log_, "fEngineLog");
+    }
+    ShowInFront(*log_);
 }
 
 void EngineCommands::UpdateCaptions() {

@@ -12,11 +12,13 @@ class QAction;
 namespace tvx::app {
 
 struct Command;
+class TfEngineLog;
 class TfEngineParameters;
 
 // The commands of the Engine menu: the engine options (each item shows its option's value in
 // its caption or check mark), the "Engine Parameters" window, the hash table's size, the
-// process priority and the speed mark.
+// process priority, the speed mark, and the engines of other programs (the installed ones, the
+// one that analyses, their log).
 class EngineCommands {
   public:
     // The items are the main window's command table and each command's item, read when the
@@ -37,6 +39,12 @@ class EngineCommands {
     void CalculateSpeedMark();
     // The process priority as ProcessPriority says (0 idle, 1 normal, 2 high, 3 real time).
     void ApplyPriorities();
+    // "Engines...": the installed engines of other programs.
+    void ShowEngines();
+    // "Analysis Engine...": the program's own engine or an installed one analyses.
+    void ChooseAnalysisEngine();
+    // "Engine Log": the lines exchanged with the engines of other programs.
+    void ShowLog();
 
     // The hash table stays off for this run (the command line's NoHash).
     bool NoHash = false;
@@ -50,6 +58,7 @@ class EngineCommands {
     const std::vector<Command>& commands_;
     const std::vector<QAction*>& items_;
     QPointer<TfEngineParameters> parameters_;
+    QPointer<TfEngineLog> log_;
 };
 
 }  // namespace tvx::app

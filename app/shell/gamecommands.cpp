@@ -9,6 +9,8 @@
 #include "app/core/documents.h"
 #include "app/core/qtext.h"
 #include "app/core/turnflow.h"
+#include "app/dialogs/playersdialog.h"
+#include "engines/notation.h"
 #include "game/analysisstore.h"
 #include "game/settings.h"
 #include "game/writer.h"
@@ -39,18 +41,61 @@ void GameCommands::SetPlayers(int tag) {
     game::TGame& g = context_.Flow.Game().Game();
     g.PlayerType[0] = (tag & 1) != 0 ? game::PlayerProgram : game::PlayerExternal;
     g.PlayerType[1] = (tag & 2) != 0 ? game::PlayerProgram : game::PlayerExternal;
+    PlayersChanged(false);
+}
+
+void GameCommands::ChoosePlayers() {
+    if (!context_.Flow.HasGame()) return;
+    game::TGame& g = context_.Flow.Game().Game();
+    std::vector<std::string> engines;
+    for (const game::InstalledEngine& e : context_.Settings.Engines.List)
+        if (engines::NotationFor(e.Protocol, e.Variants, g.Kind, g.Rules))
+            engines.push_back(e.Name);
+    std::array<TfPlayers::Choice, 2> current;
+    for (size_t side = 0; side < 2; ++side) {
+        current[side].Type = g.PlayerType[side];
+        if (g.PlayerType[side] == game::PlayerEngine)
+            current[side].Engine = g.Tags[side == 0 ? game::TagWhite : game::TagBlack];
+    }
+    TfPlayers dialog(
+        {std::string(rules::SideName(g.Kind, 0)), std::string(rules::SideName(g.Kind, 1))}, engines,
+        current, &context_.Window);
+    if (dialog.exec() != QDialog::Accepted || !context_.Flow.HasGame()) return;
+    const std::array<TfPlayers::Choice, 2> chosen = dialog.Chosen();
+    if (chosen == current) return;
+    game::TGame& now = context_.Flow.Game().Game();
+    const size_t mover = now.CurrentPosition.SideToMove == 1 ? 1 : 0;
+    const bool moverChanged = chosen[mover] != current[mover];
+    for (size_t side = 0; side < 2; ++side) {
+        const size_t tag = side == 0 ? game::TagWhite : game::TagBlack;
+        // An engine of another program plays under its own name; a person who takes over from
+        // one is named by nobody yet.
+        if (chosen[side].Type == game::PlayerEngine)
+            now.Tags.Set(tag, chosen[side].Engine);
+        else if (now.PlayerType[side] == game::PlayerEngine)
+            now.Tags.Set(tag, {});
+        now.PlayerType[side] = chosen[side].Type;
+    }
+    PlayersChanged(moverChanged);
+}
+
+void GameCommands::PlayersChanged(bool moverChanged) {
+    game::TGame& g = context_.Flow.Game().Game();
     context_.Ui.DocumentModified();
     context_.Ui.MenusChanged();
     for (int slot : {18, 19, 20, 21, 22})
         context_.Flow.Slots().RequestRefresh(slot);
     // A Program to move starts thinking; a side the engine was thinking for that a person
-    // takes over stops the search without a move.
+    // takes over stops the search without a move, and one another engine takes over is thought
+    // for afresh by that engine.
+    const int side = g.CurrentPosition.SideToMove == 1 ? 1 : 0;
     if (context_.Flow.EngineMode() == 0) {
         context_.Flow.TurnDecision();
     } else if (context_.Flow.EngineMode() == 2) {
-        const int side = g.CurrentPosition.SideToMove == 1 ? 1 : 0;
-        if (g.PlayerType[static_cast<size_t>(side)] != game::PlayerProgram) {
+        if (!game::EnginePlays(g.PlayerType[static_cast<size_t>(side)])) {
             context_.Flow.RequestStop(engine::SearchAbort);
+        } else if (moverChanged) {
+            context_.Flow.WhenIdle([this] { context_.Flow.TurnDecision(); });
         }
     }
 }

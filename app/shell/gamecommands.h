@@ -50,6 +50,9 @@ class GameCommands {
     void NewGameInFile();
     // The players' types: bit 0 player 1 is the program, bit 1 player 2.
     void SetPlayers(int tag);
+    // "Choose Players...": each side a person, the program's own engine or an installed engine
+    // of another program that plays the game.
+    void ChoosePlayers();
     void SelectGame(int index);
     // The current game one place up (-1) or down (1) in the file.
     void MoveGame(int step);
@@ -70,6 +73,9 @@ class GameCommands {
     void SaveAnalysis(bool askName);
 
   private:
+    // After a change of players: the views, and who moves now; moverChanged: the side to move
+    // has a new player.
+    void PlayersChanged(bool moverChanged);
     const CommandContext& context_;
     DocumentManager& documents_;
     Hooks hooks_;

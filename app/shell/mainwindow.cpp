@@ -46,7 +46,6 @@
 
 namespace tvx::app {
 
-
 TfMain::TfMain(StartOptions options) : options_(std::move(options)), menus_(*this) {
     setObjectName("fMain");
     setWindowTitle("Tavlix");
@@ -237,6 +236,7 @@ void TfMain::ApplySettings() {
     f.ProgramResign = settings_.Engine.ProgramResign;
     f.ProgramOfferDraw = settings_.Engine.ProgramOfferDraw;
     f.ResignScore = settings_.Engine.ResignScore;
+    f.Installed = &settings_.Engines;
     f.ReplayTime = settings_.Moves.ReplayTime;
     f.DelaySound = settings_.View.DelaySound;
     f.DelaySoundTime = static_cast<uint32_t>(std::max(0, settings_.View.DelaySoundTime));
