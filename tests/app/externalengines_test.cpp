@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
+#include "app/dialogs/enginesdialog.h"
 #include "app/dialogs/playersdialog.h"
 #include "app/tools/analysiswindow.h"
 #include "app/tools/enginelogwindow.h"
@@ -95,6 +96,16 @@ class ExternalEnginesTest : public QObject {
         QCOMPARE(w->Flow().EngineMode(), uint8_t{0});
         // The engine's line went with its moves into the record and its reports.
         QVERIFY(w->Flow().Lines().Count() > 1);
+
+        // Engine, Engines... lists the installed engines.
+        QTimer::singleShot(0, w.get(), [] {
+            auto* dialog = qobject_cast<app::TfEnginesDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog != nullptr);
+            QCOMPARE(dialog->Table()->topLevelItemCount(), 1);
+            QCOMPARE(dialog->Table()->topLevelItem(0)->text(0), QString("Fool"));
+            dialog->reject();
+        });
+        Trigger(*w, "Engines1");
 
         // The log window shows the conversation.
         Trigger(*w, "EngineLog1");
