@@ -127,8 +127,11 @@ SearchInfo ParseUciInfo(std::string_view line) {
     return info;
 }
 
-std::string UciPositionCommand(std::string_view fen, const std::vector<std::string>& moves) {
-    std::string command = fen.empty() ? "position startpos" : "position fen " + std::string(fen);
+std::string PositionCommand(std::string_view keyword, std::string_view text,
+                            const std::vector<std::string>& moves) {
+    std::string command = text.empty()
+                              ? "position startpos"
+                              : "position " + std::string(keyword) + " " + std::string(text);
     if (!moves.empty()) {
         command += " moves";
         for (const std::string& move : moves)
@@ -137,16 +140,20 @@ std::string UciPositionCommand(std::string_view fen, const std::vector<std::stri
     return command;
 }
 
-std::string UciGoCommand(const SearchLimits& limits) {
+std::string GoCommand(const SearchLimits& limits, bool shogi) {
     std::string command = "go";
     if (limits.Infinite) return command + " infinite";
-    if (limits.WhiteMs >= 0) command += " wtime " + std::to_string(limits.WhiteMs);
-    if (limits.BlackMs >= 0) command += " btime " + std::to_string(limits.BlackMs);
+    const char* const first = shogi ? "b" : "w";
+    const char* const second = shogi ? "w" : "b";
+    if (limits.WhiteMs >= 0)
+        command += " " + std::string(first) + "time " + std::to_string(limits.WhiteMs);
+    if (limits.BlackMs >= 0)
+        command += " " + std::string(second) + "time " + std::to_string(limits.BlackMs);
     if (limits.WhiteMs >= 0 && limits.WhiteIncrementMs > 0)
-        command += " winc " + std::to_string(limits.WhiteIncrementMs);
+        command += " " + std::string(first) + "inc " + std::to_string(limits.WhiteIncrementMs);
     if (limits.BlackMs >= 0 && limits.BlackIncrementMs > 0)
-        command += " binc " + std::to_string(limits.BlackIncrementMs);
-    if (limits.MovesToGo > 0) command += " movestogo " + std::to_string(limits.MovesToGo);
+        command += " " + std::string(second) + "inc " + std::to_string(limits.BlackIncrementMs);
+    if (!shogi && limits.MovesToGo > 0) command += " movestogo " + std::to_string(limits.MovesToGo);
     if (limits.Depth > 0) command += " depth " + std::to_string(limits.Depth);
     if (limits.Nodes > 0) command += " nodes " + std::to_string(limits.Nodes);
     if (limits.MoveTimeMs > 0) command += " movetime " + std::to_string(limits.MoveTimeMs);

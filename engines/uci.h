@@ -67,10 +67,20 @@ struct SearchLimits {
 std::optional<EngineOption> ParseUciOption(std::string_view line);
 // An "info ..." line; unknown words are passed over.
 SearchInfo ParseUciInfo(std::string_view line);
-// "position startpos|fen TEXT [moves ...]" (an empty text is the start position).
-std::string UciPositionCommand(std::string_view fen, const std::vector<std::string>& moves);
-// "go ..." with the limits.
-std::string UciGoCommand(const SearchLimits& limits);
+// "position startpos|KEYWORD TEXT [moves ...]" as both engine protocols of this family write it
+// (keyword "fen" for chess, "sfen" for Shogi; an empty text is the start position).
+std::string PositionCommand(std::string_view keyword, std::string_view text,
+                            const std::vector<std::string>& moves);
+// "go ..." with the limits. The clocks are named for the first player and the second: "wtime"
+// and "btime" (with "winc", "binc" and "movestogo") in chess; in Shogi the first player is "b"
+// and the protocol has no moves to go.
+std::string GoCommand(const SearchLimits& limits, bool shogi);
+inline std::string UciPositionCommand(std::string_view fen, const std::vector<std::string>& moves) {
+    return PositionCommand("fen", fen, moves);
+}
+inline std::string UciGoCommand(const SearchLimits& limits) {
+    return GoCommand(limits, false);
+}
 // "setoption name NAME [value VALUE]".
 std::string UciSetOptionCommand(std::string_view name, std::string_view value);
 

@@ -2,32 +2,6 @@
 
 namespace tvx::engines {
 
-std::string UsiPositionCommand(std::string_view sfen, const std::vector<std::string>& moves) {
-    std::string command = sfen.empty() ? "position startpos" : "position sfen " + std::string(sfen);
-    if (!moves.empty()) {
-        command += " moves";
-        for (const std::string& move : moves)
-            command += " " + move;
-    }
-    return command;
-}
-
-std::string UsiGoCommand(const SearchLimits& limits) {
-    std::string command = "go";
-    if (limits.Infinite) return command + " infinite";
-    // The side that moves first is "b": our white.
-    if (limits.WhiteMs >= 0) command += " btime " + std::to_string(limits.WhiteMs);
-    if (limits.BlackMs >= 0) command += " wtime " + std::to_string(limits.BlackMs);
-    if (limits.WhiteMs >= 0 && limits.WhiteIncrementMs > 0)
-        command += " binc " + std::to_string(limits.WhiteIncrementMs);
-    if (limits.BlackMs >= 0 && limits.BlackIncrementMs > 0)
-        command += " winc " + std::to_string(limits.BlackIncrementMs);
-    if (limits.Depth > 0) command += " depth " + std::to_string(limits.Depth);
-    if (limits.Nodes > 0) command += " nodes " + std::to_string(limits.Nodes);
-    if (limits.MoveTimeMs > 0) command += " movetime " + std::to_string(limits.MoveTimeMs);
-    return command;
-}
-
 std::optional<EngineOption> ParseUsiOption(std::string_view line) {
     std::string text(line);
     const size_t filename = text.find(" type filename");

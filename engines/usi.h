@@ -19,10 +19,15 @@ namespace tvx::engines {
 
 // The texts of the protocol, each on its own so that the tests can use them.
 // "position startpos|sfen TEXT [moves ...]" (an empty text is the start position).
-std::string UsiPositionCommand(std::string_view sfen, const std::vector<std::string>& moves);
+inline std::string UsiPositionCommand(std::string_view sfen,
+                                      const std::vector<std::string>& moves) {
+    return PositionCommand("sfen", sfen, moves);
+}
 // "go ...": the clocks as btime/wtime (our first player is "b") with binc/winc, or movetime,
 // depth, nodes, infinite. USI has no moves to go.
-std::string UsiGoCommand(const SearchLimits& limits);
+inline std::string UsiGoCommand(const SearchLimits& limits) {
+    return GoCommand(limits, true);
+}
 // An "option name ... type ..." line: UCI's, with USI's "filename" type read as a string.
 std::optional<EngineOption> ParseUsiOption(std::string_view line);
 
