@@ -387,12 +387,25 @@ void TurnFlow::RunExternalSearch(const game::InstalledEngine& installed) {
         e.Nodes = 0;
         e.ElapsedMs = 0;
         e.Info = {};
+        // The Move List's scores: of the root moves the engine reported lines for, this search.
+        const size_t rootMoves = static_cast<size_t>(game_.Candidates().Count());
+        e.RootScore.assign(rootMoves, engine::NoScore);
+        e.RootBound.assign(rootMoves, engine::BoundExact);
+        e.RootDepth.assign(rootMoves, 0);
         SetClockEngineState(mode);
         const auto onInfo = [&](const engines::SearchInfo& info) {
             if (info.Nodes >= 0) e.Nodes = static_cast<uint64_t>(info.Nodes);
             if (info.Depth >= 0) e.Info.Depth = static_cast<uint8_t>(std::min(info.Depth, 255));
-            if (info.MultiPv > 1) return;
-            if (const auto reported = ReportedLine(*rules_, root, *notation, info)) {
+            const auto reported = ReportedLine(*rules_, root, *notation, info);
+            if (!reported) return;
+            const auto first = static_cast<size_t>(reported->Moves[0]);
+            if (first < rootMoves) {
+                e.RootScore[first] = reported->Score;
+                e.RootBound[first] = reported->Bound;
+                e.RootDepth[first] = reported->Depth;
+            }
+            // The lines are the main line's; the others only score their first moves.
+            if (info.MultiPv <= 1) {
                 e.Info.RootScore = reported->Score;
                 e.Info.Bound = reported->Bound;
                 lines_.Add(*reported, reported->ElapsedMs);

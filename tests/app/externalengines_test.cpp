@@ -171,6 +171,13 @@ class ExternalEnginesTest : public QObject {
         QCOMPARE(lines[2].Length, uint8_t{2});
         QCOMPARE(lines[2].Bound, engine::BoundUpper);
         QVERIFY(lines[2].Score <= -engine::MateClass);
+        // The Move List scores the move the engine reported, and no other.
+        const std::vector<int16_t>& scores = w->Flow().Engine().RootScore;
+        QCOMPARE(static_cast<int>(scores.size()), w->Flow().Game().Candidates().Count());
+        QCOMPARE(scores[lines[2].Moves[0]], lines[2].Score);
+        QCOMPARE(std::count_if(scores.begin(), scores.end(),
+                               [](int16_t v) { return v != engine::NoScore; }),
+                 1);
         QCOMPARE(w->Flow().Game().CurrentPly(), 0);  // an analysis plays nothing
         w->Flow().Slots().RefreshAll();
         auto* analysis = w->findChild<app::TfAnalysis*>();
