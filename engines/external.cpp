@@ -53,8 +53,16 @@ std::string ExternalEngine::Start(const EngineCommand& command, int handshakeMs)
     }
     if (protocol_ == "xboard") {
         // The protocol's own options command (version 2).
-        for (const auto& [name, value] : command.Options)
-            process_.Send("option " + name + "=" + value);
+        for (const auto& [name, value] : command.Options) {
+            // A switch is 1 or 0 in this protocol.
+            const auto& offered = xboard_.Identity().Options;
+            const auto found =
+                std::find_if(offered.begin(), offered.end(),
+                             [&name](const EngineOption& o) { return o.Name == name; });
+            const bool check = found != offered.end() && found->Kind == EngineOption::Type::Check;
+            process_.Send("option " + name + "=" +
+                          (check ? (value == "true" || value == "1" ? "1" : "0") : value));
+        }
         return {};
     }
     for (const auto& [name, value] : command.Options) {

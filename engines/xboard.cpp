@@ -1,5 +1,7 @@
 #include "engines/xboard.h"
 
+#include <array>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -41,6 +43,66 @@ XboardFeatures ParseXboardFeatures(std::string_view line) {
         if (!name.empty() && name.find(' ') == std::string::npos) features[name] = value;
     }
     return features;
+}
+
+std::optional<EngineOption> ParseXboardOption(std::string_view text) {
+    // "NAME -TYPE [DEFAULT [MIN MAX]]"; the name may hold blanks, the type follows the last " -"
+    // that starts a known type word.
+    static constexpr std::array<std::pair<std::string_view, EngineOption::Type>, 9> Types = {{
+        {"-button", EngineOption::Type::Button},
+        {"-save", EngineOption::Type::Button},
+        {"-reset", EngineOption::Type::Button},
+        {"-check", EngineOption::Type::Check},
+        {"-string", EngineOption::Type::String},
+        {"-file", EngineOption::Type::String},
+        {"-path", EngineOption::Type::String},
+        {"-spin", EngineOption::Type::Spin},
+        {"-slider", EngineOption::Type::Spin},
+    }};
+    for (size_t at = text.find(" -"); at != std::string_view::npos; at = text.find(" -", at + 1)) {
+        const std::string_view rest = text.substr(at + 1);
+        const std::string_view word = rest.substr(0, rest.find(' '));
+        EngineOption option;
+        option.Name = std::string(text.substr(0, at));
+        const std::string_view value =
+            word.size() < rest.size() ? rest.substr(word.size() + 1) : std::string_view();
+        if (word == "-combo") {
+            // Choices separated by " /// ", the default marked with a leading "*".
+            option.Kind = EngineOption::Type::Combo;
+            size_t start = 0;
+            while (start <= value.size()) {
+                const size_t end = std::min(value.find(" /// ", start), value.size());
+                std::string choice(value.substr(start, end - start));
+                if (!choice.empty() && choice.front() == '*') {
+                    choice.erase(0, 1);
+                    option.Default = choice;
+                }
+                if (!choice.empty()) option.Values.push_back(choice);
+                start = end + 5;
+            }
+            if (option.Default.empty() && !option.Values.empty()) option.Default = option.Values[0];
+            return option.Name.empty() ? std::nullopt : std::optional(option);
+        }
+        const auto type = std::find_if(Types.begin(), Types.end(),
+                                       [word](const auto& t) { return t.first == word; });
+        if (type == Types.end()) continue;
+        option.Kind = type->second;
+        if (option.Kind == EngineOption::Type::Check) {
+            option.Default = value == "1" ? "true" : "false";
+        } else if (option.Kind == EngineOption::Type::Spin) {
+            const std::vector<std::string_view> numbers = LineWords(value);
+            int64_t defaultValue = 0;
+            if (numbers.size() != 3 || !ReadNumber(numbers[0], defaultValue) ||
+                !ReadNumber(numbers[1], option.Min) || !ReadNumber(numbers[2], option.Max) ||
+                option.Min > option.Max)
+                return std::nullopt;
+            option.Default = std::string(numbers[0]);
+        } else if (option.Kind == EngineOption::Type::String) {
+            option.Default = std::string(value);
+        }
+        return option.Name.empty() ? std::nullopt : std::optional(option);
+    }
+    return std::nullopt;
 }
 
 std::optional<SearchInfo> ParseXboardThinking(std::string_view line) {
@@ -192,6 +254,15 @@ XboardEngine::Outcome XboardEngine::Handshake(int timeoutMs, bool firstVersion) 
         if (line.rfind("feature", 0) != 0) return false;
         announced = true;
         bool done = false;
+        // Options, also several on one line (the features' list keeps one value a name).
+        for (size_t at = line.find("option=\""); at != std::string::npos;) {
+            const size_t end = line.find('"', at + 8);
+            if (end == std::string::npos) break;
+            if (auto option =
+                    ParseXboardOption(std::string_view(line).substr(at + 8, end - at - 8)))
+                identity_.Options.push_back(*option);
+            at = line.find("option=\"", end);
+        }
         for (const auto& [name, value] : ParseXboardFeatures(line)) {
             if (name == "done") {
                 done = value == "1";
@@ -203,7 +274,8 @@ XboardEngine::Outcome XboardEngine::Handshake(int timeoutMs, bool firstVersion) 
                                name == "usermove" || name == "ping" || name == "sigint" ||
                                name == "sigterm" || name == "san" || name == "colors" ||
                                name == "time" || name == "reuse" || name == "analyze" ||
-                               name == "draw" || name == "name" || name == "playother";
+                               name == "draw" || name == "name" || name == "playother" ||
+                               name == "option";
             process_.Send((known ? "accepted " : "rejected ") + name);
         }
         return done;

@@ -18,6 +18,11 @@ using XboardFeatures = std::map<std::string, std::string>;
 
 // Every "name=value" of a "feature ..." line (values in double quotes may hold blanks).
 XboardFeatures ParseXboardFeatures(std::string_view line);
+// The text of an "option" feature ("Hash -spin 64 1 1024", "Style -combo *Normal /// Wild",
+// "Ponder -check 0"): an option as the engines of the chess protocol declare theirs (a check's
+// default "true"/"false"; -save and -reset are buttons, -file and -path texts, -slider a number).
+// None when the text is not one.
+std::optional<EngineOption> ParseXboardOption(std::string_view text);
 // A line of thinking output ("ply score time nodes pv..."): depth, the score in centipawns (a
 // mate as the protocol's 100000 + moves), the time in centiseconds; none when it is not one.
 std::optional<SearchInfo> ParseXboardThinking(std::string_view line);
@@ -58,7 +63,8 @@ class XboardEngine {
     // within the time, an engine of the first version, is taken as it is when firstVersion
     // allows (a silent program would be taken too: finding the protocol does not allow it).
     Outcome Handshake(int timeoutMs, bool firstVersion = true);
-    // The features as announced, and the name ("myname"), the variants it plays.
+    // The features as announced, and the name ("myname"), the options ("option") and the
+    // variants it plays.
     const XboardFeatures& Features() const { return features_; }
     const EngineIdentity& Identity() const { return identity_; }
     // Searches the position: the start position's text (empty: the standard one) and the moves

@@ -28,6 +28,45 @@ TEST(XboardTexts, Features) {
     EXPECT_EQ(ParseXboardFeatures("feature myname=\"open").at("myname"), "open");
 }
 
+TEST(XboardTexts, Options) {
+    using Type = EngineOption::Type;
+    const struct {
+        const char* Text;
+        const char* Name;
+        Type Kind;
+        const char* Default;
+        int64_t Min, Max;
+        std::vector<std::string> Values;
+    } cases[] = {
+        {"Hash -spin 64 1 1024", "Hash", Type::Spin, "64", 1, 1024, {}},
+        {"Multi Word -check 1", "Multi Word", Type::Check, "true", 0, 0, {}},
+        {"Book -file book.bin", "Book", Type::String, "book.bin", 0, 0, {}},
+        {"Clear Hash -button", "Clear Hash", Type::Button, "", 0, 0, {}},
+        {"Style -combo Solid /// *Wild /// Random",
+         "Style",
+         Type::Combo,
+         "Wild",
+         0,
+         0,
+         {"Solid", "Wild", "Random"}},
+        {"Strength -slider 5 0 10", "Strength", Type::Spin, "5", 0, 10, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const std::optional<EngineOption> o = ParseXboardOption(c.Text);
+        ASSERT_TRUE(o);
+        EXPECT_EQ(o->Name, c.Name);
+        EXPECT_EQ(o->Kind, c.Kind);
+        EXPECT_EQ(o->Default, c.Default);
+        EXPECT_EQ(o->Min, c.Min);
+        EXPECT_EQ(o->Max, c.Max);
+        EXPECT_EQ(o->Values, c.Values);
+    }
+    for (const char* text : {"", "NoType", "-spin 1 2 3", "Hash -spin 64", "Hash -spin a 1 2",
+                             "Hash -spin 5 9 1", "Hash -colour red"})
+        EXPECT_FALSE(ParseXboardOption(text)) << text;
+}
+
 TEST(XboardTexts, ThinkingOutput) {
     const auto plain = ParseXboardThinking("9 -35 123 456789 Nf3 d5 c4");
     ASSERT_TRUE(plain);
@@ -122,6 +161,12 @@ TEST_F(ScriptedBoardEngine, AMoveFromHandshakeToQuit) {
     EXPECT_EQ(engine_.Identity().Name, "Scripted Board 2");
     EXPECT_EQ(engine_.Identity().Variants,
               (std::vector<std::string>{"normal", "suicide", "crazyhouse"}));
+    // Its options, also two announced on one line.
+    std::vector<std::string> options;
+    for (const EngineOption& o : engine_.Identity().Options)
+        options.push_back(o.Name);
+    std::sort(options.begin(), options.end());
+    EXPECT_EQ(options, (std::vector<std::string>{"Ponder", "Search Depth", "Style"}));
     SearchLimits limits;
     limits.Depth = 3;
     engine_.Search("normal", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", {},
@@ -146,6 +191,8 @@ TEST_F(ScriptedBoardEngine, AMoveFromHandshakeToQuit) {
         "accepted setboard",
         "accepted usermove",
         "accepted variants",
+        "accepted option",
+        "accepted option",
         "accepted ping",
         "accepted sigint",
         "new",
