@@ -41,9 +41,15 @@ TfEngineLog::TfEngineLog(ExternalEngines& engines, QWidget* parent)
 void TfEngineLog::Follow() {
     const uint64_t revision = engines_.LogRevision();
     if (revision == shown_) return;
+    const std::vector<EngineLogLine> lines = engines_.LogLines();
+    // Only the lines added since the last look are appended; after a clear, or when more came
+    // than the log keeps, the text is written afresh.
+    const uint64_t added = revision - shown_;
+    const bool append = shown_ != UINT64_MAX && added <= lines.size();
     shown_ = revision;
     QString text;
-    for (const EngineLogLine& line : engines_.LogLines()) {
+    for (size_t i = append ? lines.size() - added : 0; i < lines.size(); ++i) {
+        const EngineLogLine& line = lines[i];
         const char* arrow = line.Direction == engines::EngineProcess::Direction::ToEngine ? " < "
                             : line.Direction == engines::EngineProcess::Direction::FromEngine
                                 ? " > "
@@ -52,9 +58,13 @@ void TfEngineLog::Follow() {
                 QString::fromStdString(line.Engine) + arrow + QString::fromStdString(line.Text) +
                 "\n";
     }
+    text.chop(1);
     QScrollBar* bar = text_->verticalScrollBar();
     const bool atEnd = bar->value() == bar->maximum();
-    text_->setPlainText(text);
+    if (!append)
+        text_->setPlainText(text);
+    else if (!text.isEmpty())
+        text_->appendPlainText(text);
     if (atEnd) bar->setValue(bar->maximum());
 }
 
